@@ -1,0 +1,5 @@
+// The start of a run and the dispatch of the requested operations.
+#pragma once
+
+// Runs tarnex with its command line and returns the exit status of the run.
+int RunTarnex(int argc, char** argv);

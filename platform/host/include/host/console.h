@@ -1,0 +1,38 @@
+// The process's console: standard output, its terminal, and keystrokes.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// Prepares standard output once at start-up: a closed pipe must not end the process,
+// and output to a terminal is shown at once while redirected output is buffered.
+void InitConsole();
+
+// True when standard output is a character device (a terminal or console).
+bool StdoutIsCharDevice();
+
+// Rows of the terminal or console screen buffer behind standard output; 0 when they
+// cannot be read.
+uint16_t ConsoleRows();
+
+// Writes one byte / one 16-bit character (in the current multibyte encoding) to
+// standard output. Write errors are ignored.
+void WriteStdout(char c);
+void WriteStdoutWide(uint16_t ch);
+void FlushStdout();
+
+// True when a keystroke is waiting on the console input; does not consume it.
+bool KeyWaiting();
+
+// Reads one keystroke from the console input itself (not redirected standard input),
+// without echo and without waiting for Enter. An ordinary key gives its character code;
+// an extended key (arrows, function keys) gives (0x00 or 0xE0) << 8 | key code.
+// Returns 0 when there is no console to read from.
+uint16_t ReadKey();
+
+// Cursor of the terminal behind standard output. Returns false when standard output is
+// not a terminal or the setting was refused.
+bool SetCursor(uint16_t sizePercent, bool visible);
+
+}  // namespace host

@@ -1,0 +1,24 @@
+// A mutex shared by name between processes of one machine.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// Creates or opens the mutex, waits for it without a time limit, and releases and closes
+// it when destroyed. When the mutex cannot be made the lock is simply not taken.
+class NamedMutexLock {
+ public:
+  explicit NamedMutexLock(const char* name);
+  ~NamedMutexLock();
+  NamedMutexLock(const NamedMutexLock&) = delete;
+  NamedMutexLock& operator=(const NamedMutexLock&) = delete;
+
+  bool Held() const { return held_; }
+
+ private:
+  intptr_t handle_ = -1;
+  bool held_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+void SleepMilliseconds(uint32_t ms);
+
+}  // namespace host
