@@ -1,0 +1,20 @@
+// Sockets, drives and volumes: a CardTarget becomes an open, locked TARNEX volume.
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/settings.h"
+
+// Drive index (0 = A:) of TARNEX's drive on the socket, 0xFF when none is allocated.
+uint8_t FindSocketDrive(uint16_t socket, uint8_t* allocated);
+// Opens and locks the volume of the target and returns its drive number (1 = A:); a
+// drive-letter target is replaced by the socket of that drive.
+uint8_t OpenCardVolume(CardTarget* target);
+uint16_t DriveToSocket(uint8_t drive);
+void OpenVolume(uint8_t drive);
+// Counts down `seconds`, then forces a media change; non-zero = done.
+uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds);
+void QueryFlashMediaParameters(uint8_t drive, CardTarget target, uint32_t* mediaSize,
+                               uint32_t* eraseBlockSize);
+// The /FC command.
+void ForceMediaChangeCommand(uint16_t socket);
