@@ -9,7 +9,7 @@ namespace host {
 // and output to a terminal is shown at once while redirected output is buffered.
 void InitConsole();
 
-// True when standard output is a character device (a terminal or console).
+// True when standard output is a terminal or console (paging applies only there).
 bool StdoutIsCharDevice();
 
 // Rows of the terminal or console screen buffer behind standard output; 0 when they
@@ -22,6 +22,9 @@ void WriteStdout(char c);
 void WriteStdoutWide(uint16_t ch);
 void FlushStdout();
 
+// True when there is a console to read keystrokes from (and it has not gone away).
+bool HasKeyInput();
+
 // True when a keystroke is waiting on the console input; does not consume it.
 bool KeyWaiting();
 
@@ -30,6 +33,18 @@ bool KeyWaiting();
 // an extended key (arrows, function keys) gives (0x00 or 0xE0) << 8 | key code.
 // Returns 0 when there is no console to read from.
 uint16_t ReadKey();
+
+// Holds the console input in key mode (no echo, no line editing) for its lifetime, so
+// that keys pressed while a query is open are neither echoed nor held back until Enter.
+// Sessions nest; the outermost one restores the previous mode, also when the process is
+// ended by a signal meanwhile.
+class KeyInputSession {
+ public:
+  KeyInputSession();
+  ~KeyInputSession();
+  KeyInputSession(const KeyInputSession&) = delete;
+  KeyInputSession& operator=(const KeyInputSession&) = delete;
+};
 
 // Cursor of the terminal behind standard output. Returns false when standard output is
 // not a terminal or the setting was refused.

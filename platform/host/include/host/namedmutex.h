@@ -6,7 +6,8 @@
 namespace host {
 
 // Creates or opens the mutex, waits for it without a time limit, and releases and closes
-// it when destroyed. When the mutex cannot be made the lock is simply not taken.
+// it when destroyed. When the mutex cannot be made the lock is simply not taken. A lock
+// taken again by the process that already holds it succeeds at once (it nests).
 class NamedMutexLock {
  public:
   explicit NamedMutexLock(const char* name);

@@ -1,0 +1,25 @@
+// GetClientInfo with a private subfunction: routed by the handle to its client driver.
+#include "clientdrivers.h"
+#include "clients.h"
+#include "cscodes.h"
+#include "littleendian.h"
+#include "servicecalls.h"
+
+namespace cardbay {
+
+uint32_t AnswerClientRequest(Bay& bay, const uint32_t* handle, uint32_t length, uint8_t* packet) {
+  constexpr uint32_t kHeader = 6;  // MaxLen, InfoLen, Attributes with the subfunction
+  uint8_t client = handle ? ClientOfHandle(*handle) : 0;
+  if (!client || !bay.ClientInstalled(client)) return CS_BAD_HANDLE;
+  if (!packet || length < kHeader || Get16(packet) != length) return CS_BAD_ARGS;
+  uint8_t subfunction = packet[5];
+  const auto& failures = bay.Config().services.failRequests;
+  auto failure = failures.find(subfunction);
+  if (failure != failures.end()) return failure->second;
+  const RequestRule* rule = FindRequestRule(subfunction);
+  if (!rule || !(rule->clients & client)) return CS_UNSUPPORTED_FUNCTION;
+  if (length != rule->length) return CS_BAD_ARGS;
+  return rule->answer(bay, client, packet);
+}
+
+}  // namespace cardbay

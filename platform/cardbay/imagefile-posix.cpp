@@ -1,0 +1,142 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "imagefile.h"
+
+namespace cardbay {
+namespace {
+
+std::string Reason() { return std::strerror(errno); }
+
+bool WriteAll(int fd, const uint8_t* data, size_t length, off_t offset) {
+  while (length > 0) {
+    ssize_t done = pwrite(fd, data, length, offset);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    data += done;
+    length -= static_cast<size_t>(done);
+    offset += done;
+  }
+  return true;
+}
+
+// Makes the filled image under a temporary name and links it into place, so that another
+// process never sees a half-filled image; false with errno set on failure.
+bool CreateFilled(const std::string& path, uint32_t size, uint8_t fill) {
+  std::string temporary = path + ".XXXXXX";
+  std::vector<char> name(temporary.begin(), temporary.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, 0644) == 0;
+  if (ok && fill == 0) {
+    ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
+  } else if (ok) {
+    std::vector<uint8_t> chunk(64 * 1024, fill);
+    for (uint64_t done = 0; ok && done < size; done += chunk.size()) {
+      size_t length = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size - done));
+      ok = WriteAll(fd, chunk.data(), length, static_cast<off_t>(done));
+    }
+  }
+  int saved = errno;
+  close(fd);
+  // Another process may have created the image meanwhile; its image is as good as ours.
+  if (ok && link(name.data(), path.c_str()) != 0 && errno != EEXIST) {
+    saved = errno;
+    ok = false;
+  }
+  unlink(name.data());
+  errno = saved;
+  return ok;
+}
+
+}  // namespace
+
+ImageFile::~ImageFile() { Close(); }
+
+bool ImageFile::OpenOrCreate(const std::string& path, uint32_t size, uint8_t fill,
+                             std::string* error) {
+  Close();
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    if (!CreateFilled(path, size, fill)) {
+      *error = "cannot create image '" + path + "': " + Reason();
+      return false;
+    }
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    *error = "cannot open image '" + path + "': " + Reason();
+    return false;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    *error = "image '" + path + "' is not a regular file";
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) != size) {
+    close(fd);
+    *error = "image '" + path + "' is " + std::to_string(info.st_size) +
+             " bytes long, not the card size " + std::to_string(size);
+    return false;
+  }
+  path_ = path;
+  handle_ = fd;
+  return true;
+}
+
+void ImageFile::Close() {
+  Unlock();
+  if (handle_ != -1) close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+bool ImageFile::ReadAt(uint32_t offset, uint8_t* data, uint32_t length) {
+  if (handle_ == -1) return false;
+  size_t left = length;
+  off_t position = offset;
+  while (left > 0) {
+    ssize_t done = pread(static_cast<int>(handle_), data, left, position);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    data += done;
+    left -= static_cast<size_t>(done);
+    position += done;
+  }
+  return true;
+}
+
+bool ImageFile::WriteAt(uint32_t offset, const uint8_t* data, uint32_t length) {
+  if (handle_ == -1) return false;
+  return WriteAll(static_cast<int>(handle_), data, length, offset);
+}
+
+bool ImageFile::Lock() {
+  if (lockHandle_ != -1) return true;
+  if (handle_ == -1) return false;
+  // A descriptor of its own: closing it releases the lock, and a forked process that
+  // shares it never releases the lock for us.
+  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return false;
+  }
+  lockHandle_ = fd;
+  return true;
+}
+
+void ImageFile::Unlock() {
+  if (lockHandle_ != -1) close(static_cast<int>(lockHandle_));
+  lockHandle_ = -1;
+}
+
+}  // namespace cardbay

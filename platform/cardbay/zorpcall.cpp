@@ -1,0 +1,25 @@
+#include "zorpcall.h"
+
+#include "traceformat.h"
+
+namespace cardbay {
+
+uint32_t RunZorpCall(const char* name, const std::string& arguments, uint32_t failure,
+                     const std::function<uint32_t(Bay&)>& answer,
+                     const std::function<std::string(uint32_t)>& outputs) {
+  Bay* bay = AttachedBay();
+  if (!bay) return failure;
+  uint32_t result = bay->ServicesPresent() ? answer(*bay) : failure;
+  std::string line = std::string(name) + "(" + arguments + ") = " + Hex(result);
+  if (outputs && bay->ServicesPresent()) line += outputs(result);
+  bay->Trace(line);
+  return result;
+}
+
+bool HeldDrive(Bay& bay, uint32_t drive, uint16_t* socket) {
+  return bay.SocketOfDrive(drive, socket) && bay.Runtime(*socket).image.Locked();
+}
+
+std::string DriveArgument(uint32_t drive) { return "drive=" + std::to_string(drive); }
+
+}  // namespace cardbay

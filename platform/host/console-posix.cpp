@@ -1,0 +1,131 @@
+// Standard output of the process and the terminal behind it.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "host/console.h"
+
+namespace host {
+namespace {
+
+bool initialised = false;
+bool stdoutIsTerminal = false;
+uint16_t pendingHighSurrogate = 0;
+bool cursorHidden = false;
+bool cursorRestoreRegistered = false;
+
+void WriteBytes(const char* bytes) {
+  std::fputs(bytes, stdout);
+  if (stdoutIsTerminal) std::fflush(stdout);
+  std::clearerr(stdout);  // a failed write (closed pipe, full disk) is not reported
+}
+
+// One Unicode code point as UTF-8, the multibyte encoding of the terminals served here.
+void WriteCodePoint(uint32_t code) {
+  if (code == 0) {
+    WriteStdout('\0');
+    return;
+  }
+  char bytes[5] = {};
+  if (code < 0x80) {
+    bytes[0] = static_cast<char>(code);
+  } else if (code < 0x800) {
+    bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+    bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+    bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    bytes[0] = static_cast<char>(0xF0 | (code >> 18));
+    bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
+  }
+  WriteBytes(bytes);
+}
+
+// A run that ends while the cursor is hidden must not leave the terminal without one.
+void ShowCursorAtExit() {
+  if (cursorHidden) WriteBytes("\x1b[?25h");
+}
+
+}  // namespace
+
+void InitConsole() {
+  if (initialised) return;
+  initialised = true;
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+  stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool StdoutIsCharDevice() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
+
+uint16_t ConsoleRows() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_row;
+}
+
+void WriteStdout(char c) {
+  InitConsole();
+  std::fputc(static_cast<unsigned char>(c), stdout);
+  if (stdoutIsTerminal) std::fflush(stdout);
+  std::clearerr(stdout);
+}
+
+void WriteStdoutWide(uint16_t ch) {
+  InitConsole();
+  const bool high = ch >= 0xD800 && ch <= 0xDBFF;
+  const bool low = ch >= 0xDC00 && ch <= 0xDFFF;
+  if (pendingHighSurrogate != 0) {
+    const uint16_t first = pendingHighSurrogate;
+    pendingHighSurrogate = 0;
+    if (low) {
+      WriteCodePoint(0x10000 + ((static_cast<uint32_t>(first - 0xD800) << 10) | (ch - 0xDC00)));
+      return;
+    }
+    WriteStdout('?');  // a high surrogate without its pair has no encoding
+  }
+  if (high) {
+    pendingHighSurrogate = ch;
+    return;
+  }
+  if (low) {
+    WriteStdout('?');
+    return;
+  }
+  WriteCodePoint(ch);
+}
+
+void FlushStdout() {
+  std::fflush(stdout);
+  std::clearerr(stdout);
+}
+
+bool SetCursor(uint16_t sizePercent, bool visible) {
+  InitConsole();
+  if (!stdoutIsTerminal) return false;
+  cursorHidden = !visible;
+  if (!visible && !cursorRestoreRegistered) {
+    cursorRestoreRegistered = std::atexit(ShowCursorAtExit) == 0;
+  }
+  if (!visible) {
+    WriteBytes("\x1b[?25l");
+  } else if (sizePercent >= 100) {
+    WriteBytes("\x1b[?25h\x1b[2 q");  // steady block
+  } else {
+    WriteBytes("\x1b[?25h\x1b[0 q");  // the terminal's own cursor shape
+  }
+  return true;
+}
+
+}  // namespace host

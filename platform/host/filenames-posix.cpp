@@ -1,0 +1,9 @@
+#include "host/filenames.h"
+
+namespace host {
+
+bool FileNamesIgnoreCase() {
+  return false;
+}
+
+}  // namespace host
