@@ -8,8 +8,9 @@
 extern volatile uint16_t BreakRequested;
 
 // Discards type-ahead, prints the prompt (unless silent), waits for one of the allowed
-// keys (upper-cased) and echoes it with two line feeds. Without a console to read from,
-// the answer is 'N'.
+// keys (upper-cased) and echoes it with two line feeds. Without a console to read from
+// (or when the console goes away, or a break is requested, while waiting) the answer is
+// 'N' at once, printed and echoed the same way.
 char AskUser(const char* prompt, const char* allowedKeys);
 
 // percentMode != 0: "%3d%%\b\b\b\b" with value; else format with value and value2.

@@ -20,7 +20,7 @@ class OutputStream {
   virtual void RawPutWideChar(uint16_t ch);                                  // 3
   virtual void RawPutChar(char ch);                                          // 4
   virtual uint16_t ReadKey();                                                // 5
-  virtual void FormatBegin();                                                // 6
+  virtual bool FormatBegin();  // false: the print is dropped                // 6
   virtual void FormatLeave();                                                // 7
   virtual uint16_t WaitKey();                                                // 8
   virtual void FormatEnd();                                                  // 9
@@ -56,9 +56,6 @@ class OutputStream {
 
  private:
   void CountLine();
-  // Engine internals (printf.cpp).
-  void PrintNumber(int64_t value, bool isSigned, bool wide64, unsigned base, uint16_t width,
-                   bool leftAlign, char fill);
 };
 
 // The console: writes to standard output and reads keys from the console input.
@@ -71,7 +68,9 @@ class ConsoleStream : public OutputStream {
   uint16_t ReadKey() override;
 
   // 1 when a keystroke is waiting in the console input, else 0; does not consume it.
-  uint16_t KeyWaiting();
+  virtual uint16_t KeyWaiting();
+  // 1 when there is a console to read keystrokes from at all, else 0.
+  virtual uint16_t HasKeyInput();
 };
 
 // The one stream through which everything is printed; made by the driver at start-up.

@@ -68,5 +68,8 @@ struct PrintArgs {
 
   PrintArgs() = default;
   PrintArgs(const PrintArg* first, size_t n) : items(first), count(n) {}
-  PrintArgs(std::initializer_list<PrintArg> list) : items(list.begin()), count(list.size()) {}
+  // Refers to the caller's list: use it within the full expression that holds the list.
+  PrintArgs(const std::initializer_list<PrintArg>& list) : count(list.size()) {
+    items = list.begin();
+  }
 };

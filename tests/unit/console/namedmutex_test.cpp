@@ -1,0 +1,177 @@
+// The named mutex of formatted prints on POSIX: a lock file in the temporary directory,
+// exclusive between processes, nesting within one, never reached through a link.
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "console/outputstream.h"
+#include "host/namedmutex.h"
+
+namespace {
+
+const char LOCK_NAME[] = "TSR_STrace_Sync";
+
+// A temporary directory of its own as TMPDIR, so no other run shares the lock file.
+class NamedMutex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tarnex-mutex-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    const char* old = std::getenv("TMPDIR");
+    hadTmpdir_ = old != nullptr;
+    if (hadTmpdir_) oldTmpdir_ = old;
+    ::setenv("TMPDIR", dir_.c_str(), 1);
+    ::alarm(20);  // a lock that never comes ends the test program instead of hanging it
+  }
+  void TearDown() override {
+    ::alarm(0);
+    if (hadTmpdir_) {
+      ::setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  std::string Path(const char* name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+  std::string oldTmpdir_;
+  bool hadTmpdir_ = false;
+};
+
+bool ReadableWithin(int fd, int ms) {
+  pollfd entry{fd, POLLIN, 0};
+  return ::poll(&entry, 1, ms) == 1;
+}
+
+int ExitStatusOf(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(NamedMutex, LockFileLivesInTheTemporaryDirectory) {
+  host::NamedMutexLock lock(LOCK_NAME);
+  EXPECT_TRUE(lock.Held());
+  struct stat info{};
+  ASSERT_EQ(::lstat(Path(LOCK_NAME).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
+TEST_F(NamedMutex, SecondProcessWaitsUntilTheFirstReleases) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  auto* first = new host::NamedMutexLock(LOCK_NAME);
+  ASSERT_TRUE(first->Held());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    host::NamedMutexLock second(LOCK_NAME);
+    const char mark = second.Held() ? 'L' : 'x';
+    ::write(ready[1], &mark, 1);
+    ::_exit(0);
+  }
+  EXPECT_FALSE(ReadableWithin(ready[0], 300)) << "the child got the lock while it was held";
+  delete first;
+  ASSERT_TRUE(ReadableWithin(ready[0], 5000));
+  char mark = 0;
+  ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+  EXPECT_EQ(mark, 'L');
+  EXPECT_EQ(ExitStatusOf(child), 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST_F(NamedMutex, NestedLockInOneProcessDoesNotWaitForItself) {
+  host::NamedMutexLock outer(LOCK_NAME);
+  ASSERT_TRUE(outer.Held());
+  {
+    host::NamedMutexLock inner(LOCK_NAME);
+    EXPECT_TRUE(inner.Held());
+  }
+  // Still held by the outer lock: another process must wait.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(Path(LOCK_NAME).c_str(), O_RDWR);
+    ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? 0 : 1);
+  }
+  EXPECT_EQ(ExitStatusOf(child), 0);
+}
+
+TEST_F(NamedMutex, LinkUnderTheNameIsNeverFollowed) {
+  const std::string target = Path("elsewhere");
+  ASSERT_EQ(::symlink(target.c_str(), Path(LOCK_NAME).c_str()), 0);
+  host::NamedMutexLock lock(LOCK_NAME);
+  EXPECT_FALSE(lock.Held());
+  struct stat info{};
+  EXPECT_NE(::lstat(target.c_str(), &info), 0) << "the link's target was created";
+}
+
+TEST_F(NamedMutex, OnlyARegularFileServesAsTheLock) {
+  ASSERT_EQ(::mkfifo(Path(LOCK_NAME).c_str(), 0600), 0);
+  host::NamedMutexLock lock(LOCK_NAME);  // must not block on the FIFO
+  EXPECT_FALSE(lock.Held());
+}
+
+TEST_F(NamedMutex, NamesThatAreNoPlainFileNameAreRefused) {
+  for (const char* name : {"", ".", "..", "../escape", "a/b"}) {
+    host::NamedMutexLock lock(name);
+    EXPECT_FALSE(lock.Held()) << "'" << name << "'";
+  }
+  host::NamedMutexLock none(nullptr);
+  EXPECT_FALSE(none.Held());
+}
+
+// Writes each character to a shared file with a pause, so unserialised prints would mix.
+class SlowFileStream : public OutputStream {
+ public:
+  explicit SlowFileStream(int fd) : OutputStream(0, nullptr, 0), fd_(fd) {}
+  void RawPutChar(char ch) override {
+    ::write(fd_, &ch, 1);
+    ::usleep(200);
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(NamedMutex, PrintsOfTwoProcessesNeverInterleave) {
+  const std::string file = Path("printed");
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string a(100, 'a');
+  const std::string b(100, 'b');
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  SlowFileStream stream(fd);
+  const std::string& mine = child == 0 ? b : a;
+  for (int i = 0; i < 5; ++i) stream.Print("%s", mine.c_str());
+  if (child == 0) ::_exit(0);
+  EXPECT_EQ(ExitStatusOf(child), 0);
+  ::close(fd);
+
+  std::string printed;
+  char buffer[512];
+  const int in = ::open(file.c_str(), O_RDONLY);
+  for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+  ::close(in);
+  ASSERT_EQ(printed.size(), 1000u);
+  for (size_t run = 0; run < printed.size(); run += 100) {
+    EXPECT_EQ(printed.substr(run, 100), std::string(100, printed[run])) << "print " << run / 100;
+  }
+}
+
+}  // namespace
