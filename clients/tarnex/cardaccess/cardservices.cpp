@@ -1,0 +1,96 @@
+#include "cardaccess/cardservices.h"
+
+#include "cardaccess/kelva.h"
+#include "cardaccess/littleendian.h"
+#include "cardaccess/zorp.h"
+#include "console/messages.h"
+
+namespace {
+
+constexpr uint32_t CARD_SERVICES_INFO_LENGTH = 17;
+constexpr uint32_t STATUS_LENGTH = 6;
+constexpr uint16_t CARD_DETECTED = 0x0080;
+constexpr uint16_t WRITE_PROTECTED = 0x0001;
+constexpr uint32_t CLIENT_NOT_INSTALLED = 31;
+
+constexpr MessageCode CLIENT_MISSING = MSG_FATAL | 0x11;
+constexpr MessageCode SOCKET_INVALID = MSG_FATAL | 0x13;
+constexpr MessageCode NO_CS_HANDLE = MSG_FATAL | 0x19;
+constexpr MessageCode CS_ERROR_CODE = MSG_FATAL | 0x1C;
+constexpr MessageCode NO_CARD_IN_SOCKET = MSG_FATAL | 0x1D;
+constexpr MessageCode NOT_SUPPORTED_FOR_CARD = MSG_FATAL | 0x1F;
+constexpr MessageCode SOCKET_IN_USE = MSG_FATAL | 0x20;
+
+// GetStatus of the socket; false when Card Services refused it.
+bool ReadCardState(uint16_t socket, uint16_t* cardState) {
+  uint8_t packet[STATUS_LENGTH] = {};
+  StoreLe16(packet, socket);
+  uint32_t pointer = 0;
+  if (CallCardServices(CS_GET_STATUS, nullptr, &pointer, STATUS_LENGTH, packet) != CS_SUCCESS)
+    return false;
+  *cardState = LoadLe16(packet + 2);
+  return true;
+}
+
+}  // namespace
+
+uint32_t CallCardServices(uint32_t function, uint32_t* handle, uint32_t* pointer,
+                          uint32_t argLength, uint8_t* packet) {
+  return DoCS(function, handle, pointer, argLength, packet);
+}
+
+uint16_t ReadCardServicesInfo(uint16_t* revision, uint16_t* level, uint16_t* socketCount) {
+  uint8_t packet[CARD_SERVICES_INFO_LENGTH] = {};
+  uint32_t pointer = 0;
+  if (CallCardServices(CS_GET_CARD_SERVICES_INFO, nullptr, &pointer, CARD_SERVICES_INFO_LENGTH,
+                       packet) != CS_SUCCESS)
+    return 0;
+  if (revision) *revision = LoadLe16(packet + 6);
+  if (level) *level = LoadLe16(packet + 8);
+  if (socketCount) *socketCount = LoadLe16(packet + 4);
+  return 1;
+}
+
+uint16_t IsCardPresent(uint16_t socket) {
+  uint16_t state = 0;
+  return ReadCardState(socket, &state) && (state & CARD_DETECTED) ? 1 : 0;
+}
+
+uint16_t IsCardWriteProtected(uint16_t socket) {
+  uint16_t state = 0;
+  // A card whose state cannot be read is not written to.
+  if (!ReadCardState(socket, &state)) return 1;
+  return (state & WRITE_PROTECTED) ? 1 : 0;
+}
+
+uint16_t GetClientHandle(const char* clientName) {
+  uint32_t handle = NO_HANDLE;
+  const uint32_t result = ZORPGethClient(clientName, &handle);
+  if (result == CLIENT_NOT_INSTALLED) ShowMessageAndStop(CLIENT_MISSING, {clientName});
+  if (result != 0) ShowMessageAndStop(NO_CS_HANDLE, {clientName});
+  return static_cast<uint16_t>(handle);
+}
+
+void ReportRequestError(uint32_t code, uint16_t socket, const char* text) {
+  // Only a result of exactly 0 is success: a failure whose low 16 bits happen to be 0
+  // must still end the run, or the caller would read a reply that never came.
+  if (code == CS_SUCCESS) return;
+  switch (code & 0xFFFF) {
+    case CS_BAD_SOCKET:
+    case CS_BAD_ARGS:
+      ShowMessageAndStop(SOCKET_INVALID, {socket});
+      return;
+    case CS_NO_CARD:
+      ShowMessageAndStop(NO_CARD_IN_SOCKET, {socket});
+      return;
+    case CS_UNSUPPORTED_FUNCTION:
+      ShowMessageAndStop(NOT_SUPPORTED_FOR_CARD, {socket});
+      return;
+    case CS_IN_USE:
+      ShowMessageAndStop(SOCKET_IN_USE, {socket});
+      return;
+    default:
+      ShowMessageAndStop(CS_ERROR_CODE, {code & 0xFFFF, text ? text : "\n"});
+      return;
+  }
+}

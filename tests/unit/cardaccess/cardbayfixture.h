@@ -1,0 +1,87 @@
+// A bay of its own for each test (a temporary directory with a bay file named by CARDBAY),
+// the output captured, the settings fresh, and a way to see how a call ended the run.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bayreset.h"
+#include "capturingstream.h"
+#include "console/messages.h"
+#include "frontend/settings.h"
+
+constexpr int RETURNED = -1;
+
+// The status a call ended the run with, or RETURNED when it came back.
+inline int EndStatusOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const RunEnded& ended) {
+    return ended.status;
+  }
+  return RETURNED;
+}
+
+class CardBayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSettings();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "cardaccess-test-XXXXXX").string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    dir_ = name.data();
+    UseBay("[services]\nsockets = 1\n\n[socket 0]\ncard = flash\nimage = socket0.img\n"
+           "size = 128K\nerase_block = 64K\ndrive = E\n");
+  }
+
+  void TearDown() override {
+    cardbay::ReloadBay();
+    unsetenv("CARDBAY");
+    ResetSettings();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Writes the bay file and makes it the bay of the next call.
+  void UseBay(const std::string& text) {
+    std::ofstream(Path("bay.ini"), std::ios::binary) << text;
+    setenv("CARDBAY", Path("bay.ini").c_str(), 1);
+    cardbay::ReloadBay();
+  }
+
+  // A later run of the same bay: what the run changed outside the cards is kept.
+  void NextRun() {
+    cardbay::ReloadBay();
+    out.Clear();
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream file(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  CapturingStream out;
+  std::string dir_;
+};
+
+// A [socket N] section of a bay file; `extra` adds key lines.
+inline std::string SocketSection(int socket, const std::string& card,
+                                 const std::string& extra = "") {
+  std::string text = "\n[socket " + std::to_string(socket) + "]\ncard = " + card + "\n";
+  if (card != "empty") {
+    text += "image = socket" + std::to_string(socket) + ".img\nsize = 128K\n";
+    if (card == "flash") text += "erase_block = 64K\n";
+  }
+  return text + extra;
+}
