@@ -1,0 +1,51 @@
+// The run: output stream, silent mode, banner, options, Card Services, the operations.
+#include "frontend/driver.h"
+
+#include <string>
+#include <vector>
+
+#include "console/messages.h"
+#include "console/outputstream.h"
+#include "frontend/banner.h"
+#include "frontend/dispatch.h"
+#include "frontend/options.h"
+#include "frontend/settings.h"
+#include "frontend/startup.h"
+
+namespace {
+
+[[noreturn]] void Run(int argc, char** argv) {
+  PreScanOptions(argc, argv, Settings.SilentMode);
+  if (!Settings.SilentMode) PrintBanner();
+  ParseOptions(argc, argv);
+  CheckCardServices();
+  // Nobody answers queries in a silent run.
+  if (Settings.SilentMode == 1) Settings.AssumeYes = 1;
+
+  if (!RunRequestedOperations() && !Settings.SilentMode) PrintUsage();
+  EndRun(0);
+}
+
+}  // namespace
+
+int RunTarnex(int argc, char** argv) {
+  ResetSettings();
+
+  // The parser removes arguments and edits value texts: it works on a copy.
+  std::vector<std::string> texts(argv, argv + argc);
+  std::vector<char*> args;
+  for (std::string& text : texts) args.push_back(text.data());
+  args.push_back(nullptr);
+
+  ConsoleStream* previous = Output;
+  ConsoleStream console(1, "-- MORE --");
+  Output = &console;
+  int status = 0;
+  try {
+    Run(argc, args.data());
+  } catch (const RunEnded& ended) {
+    status = ended.status;
+  }
+  Output = previous;
+  return status;
+}
