@@ -124,7 +124,8 @@ def main() -> int:
         with open(os.path.join(case, "cmd")) as fh:
             args = shlex.split(subst(fh.read().strip()))
         proc = subprocess.run([a.tarnex] + args, cwd=run_dir, env=env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
+                              start_new_session=True)
         ok = True
         with open(os.path.join(case, "status")) as fh:
             want_status = int(fh.read().strip())
