@@ -1,0 +1,300 @@
+"""Shared harness of the restart program's wine cases.
+
+Each test_*.py script is one scenario. It runs posthalt.exe of the Windows build inside a
+wine prefix of its own (created for the run, removed afterwards) under an X server, with
+the test helper posthalt_testwindow.exe standing in for the installer:
+
+    xvfb-run -a python3 test_x.py --bin build-win/bin
+
+Exit status: 0 passed, 1 failed, 77 skipped (no wine, no X display, no Windows build).
+
+What wine does with a restart request: ExitWindowsEx starts "wineboot --end-session" in the
+prefix. It sends every top-level window the end-of-session query and, where the answer is
+yes, ends that window's process (exit code 0); console programs without windows go on,
+the wine server keeps running and nothing is run from RunOnce. The cases therefore start
+the windows that must outlive a run with --refuse-end-session, and take a
+"query-end-session" line from such a window as the sign that a restart was requested.
+"""
+import argparse
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIPPED = 77
+RUNONCE_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce"
+RUNONCE_VALUE = "posthalt_del"
+ENDED_EXIT_CODE = 0xFFFFFFFF
+
+# How long the cases give wine to deliver what is expected, and how long they watch for
+# something that must not happen.
+DELIVERY_TIMEOUT = 30.0
+QUIET_PERIOD = 3.0
+
+
+class CaseFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise CaseFailure(message)
+
+
+class WindowProgram:
+    """A test helper started through the helper's "run" mode, which reports the exit code
+    of the program as Windows sees it."""
+
+    def __init__(self, popen, name):
+        self.name = name
+        self._popen = popen
+        self._lines = []
+        self._arrivals = queue.Queue()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        self.pid = None
+
+    def _read(self):
+        for raw in self._popen.stdout:
+            line = raw.decode("latin-1").rstrip("\r\n")
+            self._lines.append(line)
+            self._arrivals.put(line)
+        self._arrivals.put(None)
+
+    def lines(self):
+        return list(self._lines)
+
+    def wait_for_line(self, predicate, timeout):
+        """True once a line (seen before or arriving within timeout) satisfies predicate."""
+        if any(predicate(line) for line in self._lines):
+            return True
+        deadline = time.monotonic() + timeout
+        while True:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                return False
+            try:
+                line = self._arrivals.get(timeout=remaining)
+            except queue.Empty:
+                return False
+            if line is None:
+                return any(predicate(seen) for seen in self._lines)
+            if predicate(line):
+                return True
+
+    def wait_ready(self, timeout=DELIVERY_TIMEOUT):
+        check(self.wait_for_line(lambda line: line.startswith("ready "), timeout),
+              "%s: window did not come up; output %r" % (self.name, self.lines()))
+        ready = next(line for line in self._lines if line.startswith("ready "))
+        self.pid = int(ready.split()[1])
+        return self
+
+    def running(self):
+        return self._popen.poll() is None
+
+    def exit_code(self, timeout=DELIVERY_TIMEOUT):
+        """The 32-bit exit code Windows reports for the program, and the exit status of the
+        wine process on this side; None while it is still running after timeout."""
+        try:
+            status = self._popen.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        self._reader.join(timeout=5)
+        codes = [line for line in self._lines if line.startswith("exit-code ")]
+        check(codes, "%s: ended without reporting an exit code; output %r"
+              % (self.name, self.lines()))
+        return int(codes[-1].split()[1], 16), status
+
+    def stop(self):
+        if self.running():
+            self._popen.kill()
+            self._popen.wait()
+
+
+class WinePrefix:
+    def __init__(self, bin_dir):
+        self.bin_dir = bin_dir
+        self.helper = os.path.join(bin_dir, "posthalt_testwindow.exe")
+        self.posthalt = os.path.join(bin_dir, "posthalt.exe")
+        self.root = tempfile.mkdtemp(prefix="posthalt-wine-")
+        self.env = dict(os.environ)
+        self.env.update({
+            "WINEPREFIX": self.root,
+            "WINEDEBUG": "-all",
+            # No .NET or HTML engine: nothing to offer for download while the prefix is made.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=d",
+        })
+        self._programs = []
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
+        # One persistent wine server for the whole case, so that nothing restarts in
+        # between. It goes to the background and must not hold our pipes open.
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60,
+                       check=True)
+        subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300,
+                       check=True)
+
+    # -- running things ---------------------------------------------------------------
+
+    def _run(self, command, timeout=120, check_status=True):
+        result = subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=timeout)
+        if check_status and result.returncode != 0:
+            raise CaseFailure("%s failed with status %d: %s" % (
+                " ".join(command), result.returncode,
+                result.stderr.decode("latin-1").strip()))
+        return result
+
+    def wine(self, *arguments, timeout=120, check_status=True):
+        return self._run(["wine"] + list(arguments), timeout=timeout, check_status=check_status)
+
+    def close(self):
+        for program in self._programs:
+            program.stop()
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # -- files ---------------------------------------------------------------------
+
+    def host_path(self, windows_path):
+        """The file behind a C: path of the prefix."""
+        check(windows_path[:3].upper() == "C:\\", "not a C: path: %r" % windows_path)
+        parts = [part for part in windows_path[3:].split("\\") if part]
+        return os.path.join(self.root, "drive_c", *parts)
+
+    def install(self, source, windows_path):
+        target = self.host_path(windows_path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(source, target)
+        return windows_path
+
+    def install_posthalt(self, windows_path):
+        return self.install(self.posthalt, windows_path)
+
+    def install_window_program(self, windows_path):
+        return self.install(self.helper, windows_path)
+
+    def temp_directory(self):
+        """The temporary directory of the prefix's user, as a Windows path."""
+        out = self.wine("cmd", "/c", "echo %TEMP%").stdout.decode("latin-1").strip()
+        check(out[:3].upper() == "C:\\", "unexpected temporary directory %r" % out)
+        return out
+
+    def snapshot(self):
+        """Every file under drive_c with its size and modification time."""
+        files = {}
+        drive = os.path.join(self.root, "drive_c")
+        for directory, _, names in os.walk(drive):
+            for name in names:
+                path = os.path.join(directory, name)
+                try:
+                    info = os.lstat(path)
+                except FileNotFoundError:
+                    continue
+                files[os.path.relpath(path, drive)] = (info.st_size, info.st_mtime_ns)
+        return files
+
+    # -- windows and programs ------------------------------------------------------------
+
+    def start_window(self, program, title, *options):
+        """Starts the helper at the Windows path program with a window titled title."""
+        popen = subprocess.Popen(["wine", self.helper, "run", program, "open", title]
+                                 + list(options),
+                                 env=self.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        window = WindowProgram(popen, "%s (%s)" % (program, title))
+        self._programs.append(window)
+        return window.wait_ready()
+
+    def window_owners(self, title):
+        """Process ids of the windows titled title, in the order a continued search gives."""
+        out = self.wine(self.helper, "list", title).stdout.decode("latin-1")
+        return [int(line) for line in out.split()]
+
+    def run_posthalt(self, program, arguments, timeout=120):
+        """Runs posthalt at the Windows path program; returns its 32-bit exit code and how
+        long the run took in seconds."""
+        started = time.monotonic()
+        result = self._run(["wine", self.helper, "run", program] + list(arguments),
+                           timeout=timeout, check_status=False)
+        elapsed = time.monotonic() - started
+        out = result.stdout.decode("latin-1")
+        codes = [line for line in out.splitlines() if line.startswith("exit-code ")]
+        check(codes, "posthalt %r did not run: %r %r" % (
+            arguments, out, result.stderr.decode("latin-1")))
+        return int(codes[-1].split()[1], 16), elapsed
+
+    # -- registry ------------------------------------------------------------------
+
+    def add_key(self, key):
+        self.wine("reg", "add", key, "/f")
+
+    def delete_key(self, key):
+        self.wine("reg", "delete", key, "/f", check_status=False)
+
+    def key_exists(self, key):
+        return self.wine("reg", "query", key, check_status=False).returncode == 0
+
+    def query_value(self, key, name):
+        """(type, data) of a value, or None when the key or the value is missing."""
+        result = self.wine("reg", "query", key, "/v", name, check_status=False)
+        if result.returncode != 0:
+            return None
+        for line in result.stdout.decode("latin-1").splitlines():
+            fields = line.strip().split("    ", 2)
+            if len(fields) == 3 and fields[0] == name:
+                return fields[1], fields[2]
+            if len(fields) == 2 and fields[0] == name:
+                return fields[1], ""
+        return None
+
+
+def run_case(scenario):
+    """Parses the command line, makes a prefix, runs scenario(prefix) and exits."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True,
+                        help="folder with posthalt.exe and posthalt_testwindow.exe")
+    options = parser.parse_args()
+    name = os.path.basename(sys.argv[0])
+
+    missing = [tool for tool in ("wine", "wineboot", "wineserver") if not shutil.which(tool)]
+    if missing:
+        print("%s: skipped, not installed: %s" % (name, ", ".join(missing)))
+        sys.exit(SKIPPED)
+    if not os.environ.get("DISPLAY"):
+        print("%s: skipped, no X display (run it under xvfb-run -a)" % name)
+        sys.exit(SKIPPED)
+    for program in ("posthalt.exe", "posthalt_testwindow.exe"):
+        if not os.path.isfile(os.path.join(options.bin, program)):
+            print("%s: skipped, %s not built in %s" % (name, program, options.bin))
+            sys.exit(SKIPPED)
+
+    prefix = None
+    try:
+        prefix = WinePrefix(os.path.abspath(options.bin))
+        scenario(prefix)
+    except CaseFailure as failure:
+        print("%s: FAILED: %s" % (name, failure))
+        sys.exit(1)
+    except (subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
+        print("%s: FAILED: %s" % (name, error))
+        sys.exit(1)
+    finally:
+        if prefix is not None:
+            prefix.close()
+    print("%s: passed" % name)
