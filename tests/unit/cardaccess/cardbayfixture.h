@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bayreset.h"
-#include "capturingstream.h"
+#include "support/capturingstream.h"
 #include "console/messages.h"
 #include "frontend/settings.h"
 

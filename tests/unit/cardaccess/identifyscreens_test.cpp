@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "capturingstream.h"
+#include "support/capturingstream.h"
 #include "frontend/settings.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "capturingstream.h"
+#include "support/capturingstream.h"
 #include "console/messages.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
@@ -34,15 +34,8 @@ struct ParseOutcome {
 
 class ParseFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetSettings();
-    previous_ = Output;
-    Output = &capture_;
-  }
-  void TearDown() override {
-    Output = previous_;
-    ResetSettings();
-  }
+  void SetUp() override { ResetSettings(); }
+  void TearDown() override { ResetSettings(); }
 
   // Parses "tarnex" followed by args; the argument texts are kept in texts_ so that what
   // the parser stored or edited can be inspected afterwards.
@@ -73,8 +66,7 @@ class ParseFixture : public ::testing::Test {
     return capture_.Text();
   }
 
-  CapturingStream capture_;
-  ConsoleStream* previous_ = nullptr;
+  CapturingStream capture_;  // installed as Output while the fixture lives
   std::vector<std::string> texts_;
   std::vector<char*> argv_;
 };
