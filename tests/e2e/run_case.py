@@ -18,6 +18,21 @@ A case is a directory:
 Every file of the case is copied into a fresh temporary run directory, which is the
 working directory of the run; "$RUN" in cmd, env, stdout and stderr stands for its path.
 
+The Windows build runs under wine with --wine (tarnex.exe given by --tarnex, or as the
+value of --wine), in the prefix named by --wineprefix (made by wineprefix.py; without it
+a prefix is made for this one run, which takes seconds). Paths are handed over as wine
+maps them ("Z:\tmp\..."): "$RUN" stands for that form, CARDBAY names the bay file so,
+and LOCALAPPDATA, where the default bay keeps its card, points into the run directory.
+Where the builds differ by design, a case holds the Windows expectation beside the
+common one:
+  stdout.win32, stderr.win32   used instead of stdout and stderr under wine
+  expect.win32/                used instead of expect/ under wine
+  programs.win32               lines NAME=PROGRAM: an executable file of the case (a POSIX
+                               script standing in for a program) is replaced in the run
+                               directory by PROGRAM, a helper built beside tarnex.exe
+                               (tarnex_testinterpreter.exe); an executable file without
+                               such a line fails the case under wine
+
 The escaped form of output: every line end of tarnex is CR LF, so the actual output must
 have a CR before every LF; the pair is then shown as a plain line feed. Other control
 bytes are shown as <CR>, <BEL>, <BS>, <ESC> or <xNN>. The comparison is therefore exact.
@@ -29,6 +44,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import wineprefix
 
 NAMES = {0x0D: "<CR>", 0x07: "<BEL>", 0x08: "<BS>", 0x1B: "<ESC>"}
 
@@ -92,73 +109,151 @@ def compare(label: str, expected: str, actual: str) -> bool:
     return False
 
 
+def expected_file(case: str, name: str, wine: bool) -> str:
+    """The case's file or folder of that name, or its Windows variant under wine."""
+    variant = os.path.join(case, name + ".win32")
+    if wine and os.path.exists(variant):
+        return variant
+    return os.path.join(case, name)
+
+
+def stray_default_bay_data(prefix: str) -> list:
+    """Folders of the prefix's profiles that the default bay must never write into."""
+    return [path for path in
+            (os.path.join(local, "tarnex") for local in wineprefix.profile_local_appdata(prefix))
+            if os.path.exists(path)]
+
+
+def install_windows_programs(case: str, run_dir: str, bin_dir: str) -> bool:
+    """Puts the Windows helpers in place of the case's POSIX stand-ins."""
+    programs = {}
+    listing = os.path.join(case, "programs.win32")
+    if os.path.exists(listing):
+        with open(listing) as fh:
+            for line in fh:
+                line = line.strip()
+                if line and not line.startswith("#"):
+                    name, program = line.split("=", 1)
+                    programs[name.strip()] = program.strip()
+    ok = True
+    for name in sorted(os.listdir(case)):
+        path = os.path.join(case, name)
+        if os.path.isfile(path) and os.access(path, os.X_OK) and name not in programs:
+            print("%s is a POSIX program: programs.win32 must name its Windows stand-in" % name)
+            ok = False
+    for name, program in programs.items():
+        shutil.copy(os.path.join(bin_dir, program), os.path.join(run_dir, name))
+    return ok
+
+
+def run_case(a, case: str, run_dir: str, prefix) -> bool:
+    prepare(case, run_dir)
+    wine = prefix is not None
+    exe = os.path.abspath(a.wine or a.tarnex) if wine else None
+    if wine and not install_windows_programs(case, run_dir, os.path.dirname(exe)):
+        return False
+    run_path = wineprefix.windows_path(run_dir) if wine else run_dir
+
+    def subst(text: str) -> str:
+        return text.replace("$RUN", run_path)
+
+    env = dict(os.environ)
+    env.pop("CARDBAY", None)
+    env["XDG_DATA_HOME"] = os.path.join(run_dir, "data")
+    env["HOME"] = run_dir
+    if wine:
+        # Wine finds the prefix's server under TMPDIR: the one the suite started is kept.
+        env = wineprefix.wine_environment(prefix, env)
+        env["LOCALAPPDATA"] = wineprefix.windows_path(os.path.join(run_dir, "data"))
+    else:
+        env["TMPDIR"] = run_dir
+    bay = os.path.join(run_dir, "bay.ini")
+    if os.path.exists(bay):
+        env["CARDBAY"] = wineprefix.windows_path(bay) if wine else bay
+    env_file = os.path.join(case, "env")
+    if os.path.exists(env_file):
+        with open(env_file) as fh:
+            for line in fh:
+                line = line.rstrip("\n")
+                if line and not line.startswith("#"):
+                    k, v = line.split("=", 1)
+                    env[k] = subst(v)
+    # Substituted after the split: a Windows path's backslashes are not shell escapes.
+    with open(os.path.join(case, "cmd")) as fh:
+        args = [subst(arg) for arg in shlex.split(fh.read().strip())]
+    if wine:
+        program = ["wine", exe]
+    else:
+        program = [os.path.abspath(a.tarnex)]
+    proc = subprocess.run(program + args, cwd=run_dir, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
+                          start_new_session=True)
+    ok = True
+    with open(os.path.join(case, "status")) as fh:
+        want_status = int(fh.read().strip())
+    if proc.returncode != want_status:
+        print("exit status %d, expected %d" % (proc.returncode, want_status))
+        ok = False
+    with open(expected_file(case, "stdout", wine)) as fh:
+        ok &= compare("stdout", subst(fh.read()), escape(proc.stdout, crlf=True))
+    err_file = expected_file(case, "stderr", wine)
+    if os.path.exists(err_file):
+        with open(err_file) as fh:
+            ok &= compare("stderr", subst(fh.read()), escape(proc.stderr, crlf=False))
+    elif proc.stderr:
+        print("unexpected stderr:\n" + proc.stderr.decode(errors="replace"))
+        ok = False
+    expect_dir = expected_file(case, "expect", wine)
+    if os.path.isdir(expect_dir):
+        for name in sorted(os.listdir(expect_dir)):
+            src = os.path.join(expect_dir, name)
+            if name.endswith(".hex"):
+                with open(src) as fh:
+                    want = unhex(fh.read())
+                name = name[:-4]
+            else:
+                with open(src, "rb") as fh:
+                    want = fh.read()
+            path = os.path.join(run_dir, name)
+            got = open(path, "rb").read() if os.path.exists(path) else None
+            if got != want:
+                print("file %s differs from expect/%s" % (path, name))
+                ok = False
+    if wine:
+        for path in stray_default_bay_data(prefix):
+            print("the default bay wrote into the wine prefix (%s), not into the run "
+                  "directory: LOCALAPPDATA was not handed over" % path)
+            ok = False
+    return ok
+
+
 def main() -> int:
     ap = argparse.ArgumentParser()
-    ap.add_argument("--tarnex", required=True)
+    ap.add_argument("--tarnex", help="the program; under --wine, tarnex.exe")
+    ap.add_argument("--wine", nargs="?", const="", default=None, metavar="TARNEX_EXE",
+                    help="run the Windows build under wine")
+    ap.add_argument("--wineprefix", help="a prefix made by wineprefix.py setup")
     ap.add_argument("case")
     ap.add_argument("--keep", action="store_true", help="keep the run directory")
     a = ap.parse_args()
+    if not (a.tarnex or a.wine):
+        ap.error("the program is missing: --tarnex, or --wine with tarnex.exe")
     case = os.path.abspath(a.case)
     run_dir = tempfile.mkdtemp(prefix="tarnex-e2e-")
+    own_prefix = None
+    prefix = None
     try:
-        prepare(case, run_dir)
-
-        def subst(text: str) -> str:
-            return text.replace("$RUN", run_dir)
-
-        env = dict(os.environ)
-        env.pop("CARDBAY", None)
-        env["XDG_DATA_HOME"] = os.path.join(run_dir, "data")
-        env["HOME"] = run_dir
-        env["TMPDIR"] = run_dir
-        if os.path.exists(os.path.join(case, "bay.ini")):
-            env["CARDBAY"] = os.path.join(run_dir, "bay.ini")
-        env_file = os.path.join(case, "env")
-        if os.path.exists(env_file):
-            with open(env_file) as fh:
-                for line in fh:
-                    line = line.rstrip("\n")
-                    if line and not line.startswith("#"):
-                        k, v = line.split("=", 1)
-                        env[k] = subst(v)
-        with open(os.path.join(case, "cmd")) as fh:
-            args = shlex.split(subst(fh.read().strip()))
-        proc = subprocess.run([a.tarnex] + args, cwd=run_dir, env=env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
-                              start_new_session=True)
-        ok = True
-        with open(os.path.join(case, "status")) as fh:
-            want_status = int(fh.read().strip())
-        if proc.returncode != want_status:
-            print("exit status %d, expected %d" % (proc.returncode, want_status))
-            ok = False
-        with open(os.path.join(case, "stdout")) as fh:
-            ok &= compare("stdout", subst(fh.read()), escape(proc.stdout, crlf=True))
-        err_file = os.path.join(case, "stderr")
-        if os.path.exists(err_file):
-            with open(err_file) as fh:
-                ok &= compare("stderr", subst(fh.read()), escape(proc.stderr, crlf=False))
-        elif proc.stderr:
-            print("unexpected stderr:\n" + proc.stderr.decode(errors="replace"))
-            ok = False
-        expect_dir = os.path.join(case, "expect")
-        if os.path.isdir(expect_dir):
-            for name in sorted(os.listdir(expect_dir)):
-                src = os.path.join(expect_dir, name)
-                if name.endswith(".hex"):
-                    with open(src) as fh:
-                        want = unhex(fh.read())
-                    name = name[:-4]
-                else:
-                    with open(src, "rb") as fh:
-                        want = fh.read()
-                path = os.path.join(run_dir, name)
-                got = open(path, "rb").read() if os.path.exists(path) else None
-                if got != want:
-                    print("file %s differs from expect/%s" % (path, name))
-                    ok = False
-        return 0 if ok else 1
+        if a.wine is not None:
+            prefix = a.wineprefix
+            if prefix is None:
+                own_prefix = prefix = os.path.join(tempfile.mkdtemp(prefix="tarnex-wine-"), "prefix")
+                wineprefix.setup(prefix)
+            prefix = os.path.abspath(prefix)
+        return 0 if run_case(a, case, run_dir, prefix) else 1
     finally:
+        if own_prefix is not None:
+            wineprefix.cleanup(own_prefix)
+            shutil.rmtree(os.path.dirname(own_prefix), ignore_errors=True)
         if a.keep:
             print("run directory kept: " + run_dir)
         else:

@@ -3,8 +3,14 @@
 
 #include "cardaccess/drivercontrol.h"
 #include "cardaccess/volumes.h"
+#include "commands/erasecard.h"
+#include "commands/ftlformat.h"
 #include "commands/identify.h"
+#include "commands/rawtransfer.h"
 #include "console/messages.h"
+#include "ffs2/directorylisting.h"
+#include "ffs2/ffs2format.h"
+#include "ffs2/spacecheck.h"
 #include "frontend/settings.h"
 #include "frontend/unavailable.h"
 
@@ -31,21 +37,22 @@ bool TransferRequested() {
 void RunTransfer() {
   if (Settings.TransferTarget == TARGET_NONE) ShowMessageAndStop(MSG_SOCKET_NOT_DEFINED);
   if (Settings.DataFile[0] == 0) ShowMessageAndStop(MSG_FILE_NOT_DEFINED);
-  ReportNotAvailable("raw data transfer");
+  RawTransfer(Settings.DataFile, Settings.CardAddress, Settings.TransferLength,
+              Settings.ReadDirection, Settings.TransferTarget, Settings.AssumeYes);
 }
 
 const DispatchLine DISPATCH_TABLE[] = {
     {[] { return Settings.EraseTarget != TARGET_NONE; },
-     [] { ReportNotAvailable("erase card"); }},
+     [] { EraseCard(Settings.EraseTarget, Settings.AssumeYes); }},
     {[] { return Settings.IdentifySocket != 0xFFFF; },
      [] { IdentifyCard(Settings.IdentifySocket); }},
     {[] { return Settings.ResetTarget != 0xFFFF; },
      [] { ForceMediaChangeCommand(Settings.ResetTarget); }},
     {TransferRequested, RunTransfer},
     {[] { return Settings.FtlTarget != TARGET_NONE; },
-     [] { ReportNotAvailable("FTL format"); }},
+     [] { FtlFormat(Settings.FtlTarget, Settings.FileSystem, Settings.AssumeYes); }},
     {[] { return Settings.DirTarget != TARGET_NONE; },
-     [] { ReportNotAvailable("FFS2 directory listing"); }},
+     [] { ListFfs2Directory(Settings.DirTarget, Settings.TargetPath); }},
     {[] { return Settings.CopyFromTarget != TARGET_NONE; },
      [] {
        RequirePath();
@@ -57,9 +64,9 @@ const DispatchLine DISPATCH_TABLE[] = {
        ReportNotAvailable("copy to card");
      }},
     {[] { return Settings.CheckTarget != TARGET_NONE; },
-     [] { ReportNotAvailable("FFS2 check"); }},
+     [] { CheckCard(Settings.CheckTarget); }},
     {[] { return Settings.FormatTarget != TARGET_NONE; },
-     [] { ReportNotAvailable("FFS2 format"); }},
+     [] { FormatFfs2Card(Settings.FormatTarget, Settings.AssumeYes); }},
     {[] { return ReadVerifyGiven != 0; }, [] { ReadVerifyCommand(Settings.ReadVerify); }},
     {[] { return FtlSupportGiven != 0; }, [] { FtlSupportCommand(Settings.FtlSupport); }},
     {[] { return Settings.Unmount != 0; }, [] { UnmountAllCommand(); }},

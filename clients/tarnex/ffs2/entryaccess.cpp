@@ -1,0 +1,111 @@
+// Reading and writing structures through their EntryPointers: the logical block is looked
+// up among the block trailers, the allocation entry gives the structure's offset.
+#include "ffs2/allocationentry.h"
+#include "ffs2/ffs2volume.h"
+
+namespace {
+
+// Logical number of the spare blocks, and the high half of a none pointer: never a block
+// that holds structures.
+constexpr uint16_t NO_LOGICAL_BLOCK = 0xFFFF;
+
+}  // namespace
+
+uint16_t Ffs2Volume::ReadTrailer(uint32_t block, BlockTrailer* trailer) {
+  if (block >= blockCount_) return 0;
+  uint8_t bytes[BlockTrailer::SIZE];
+  const uint64_t end = uint64_t{block + 1} * blockSize_;
+  if (!ReadMedia(static_cast<uint32_t>(end - BlockTrailer::SIZE), BlockTrailer::SIZE, bytes))
+    return 0;
+  *trailer = BlockTrailer::Decode(bytes);
+  return 1;
+}
+
+// The first usable physical block, in ascending order, that carries the number.
+Ffs2Volume::Lookup Ffs2Volume::FindPhysicalBlock(uint16_t logicalBlock,
+                                                 uint32_t* physicalBlock) {
+  if (logicalBlock == NO_LOGICAL_BLOCK) return Lookup::Absent;
+  for (uint32_t block = 0; block < blockCount_; ++block) {
+    BlockTrailer trailer;
+    if (!ReadTrailer(block, &trailer)) return Lookup::ReadFailed;
+    if (trailer.IsUsable() && trailer.logicalBlock == logicalBlock) {
+      *physicalBlock = block;
+      return Lookup::Found;
+    }
+  }
+  return Lookup::Absent;
+}
+
+// Card address of the bytes [skip, skip + length) of the structure. A pointer to a block
+// that is not there, an allocation entry beyond its block's table, or bytes beyond the
+// block are a structure error; a failed read leaves the status alone.
+bool Ffs2Volume::LocateBytes(EntryPointer pointer, uint32_t length, uint32_t skip,
+                             uint32_t* address) {
+  uint32_t block = 0;
+  switch (FindPhysicalBlock(PointerBlock(pointer), &block)) {
+    case Lookup::Found:
+      break;
+    case Lookup::Absent:
+      status = StatusBadStructure;
+      return false;
+    case Lookup::ReadFailed:
+      return false;
+  }
+  const uint32_t index = PointerIndex(pointer);
+  if (!AllocationEntryInBlock(blockSize_, index)) {
+    status = StatusBadStructure;
+    return false;
+  }
+  const uint64_t blockStart = uint64_t{block} * blockSize_;
+  uint8_t bytes[AllocationEntry::SIZE];
+  if (!ReadMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize_, index)),
+                 AllocationEntry::SIZE, bytes))
+    return false;
+  const uint64_t start = uint64_t{AllocationEntry::Decode(bytes).Offset()} + skip;
+  if (start + length > blockSize_) {
+    status = StatusBadStructure;
+    return false;
+  }
+  *address = static_cast<uint32_t>(blockStart + start);
+  return true;
+}
+
+uint16_t Ffs2Volume::ReadEntry(EntryPointer pointer, void* buffer, uint32_t length,
+                               uint32_t skip) {
+  uint32_t address = 0;
+  if (!LocateBytes(pointer, length, skip, &address)) return 0;
+  return ReadMedia(address, length, buffer) != 0 ? 1 : 0;
+}
+
+uint16_t Ffs2Volume::WriteEntry(EntryPointer pointer, const void* buffer, uint32_t length,
+                                uint32_t skip) {
+  uint32_t address = 0;
+  if (!LocateBytes(pointer, length, skip, &address)) return 0;
+  return WriteMedia(address, length, buffer) != 0 ? 1 : 0;
+}
+
+uint16_t Ffs2Volume::ReadDirectoryEntry(EntryPointer pointer, DirectoryEntry* entry) {
+  uint8_t bytes[DirectoryEntry::SIZE];
+  if (!ReadEntry(pointer, bytes, DirectoryEntry::SIZE)) return 0;
+  *entry = DirectoryEntry::Decode(bytes);
+  return 1;
+}
+
+uint16_t Ffs2Volume::WriteDirectoryEntry(EntryPointer pointer, const DirectoryEntry& entry) {
+  uint8_t bytes[DirectoryEntry::SIZE];
+  entry.Encode(bytes);
+  return WriteEntry(pointer, bytes, DirectoryEntry::SIZE);
+}
+
+uint16_t Ffs2Volume::ReadFileInfoEntry(EntryPointer pointer, FileInfoEntry* entry) {
+  uint8_t bytes[FileInfoEntry::SIZE];
+  if (!ReadEntry(pointer, bytes, FileInfoEntry::SIZE)) return 0;
+  *entry = FileInfoEntry::Decode(bytes);
+  return 1;
+}
+
+uint16_t Ffs2Volume::WriteFileInfoEntry(EntryPointer pointer, const FileInfoEntry& entry) {
+  uint8_t bytes[FileInfoEntry::SIZE];
+  entry.Encode(bytes);
+  return WriteEntry(pointer, bytes, FileInfoEntry::SIZE);
+}

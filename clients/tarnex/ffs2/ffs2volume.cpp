@@ -1,0 +1,85 @@
+// Mounting, the media operations of the base class, and the current path.
+#include "ffs2/ffs2volume.h"
+
+#include "ffs2/allocationentry.h"
+#include "ffs2/bootrecord.h"
+
+namespace {
+
+// Smallest block that can hold its trailer and one allocation entry.
+constexpr uint32_t MIN_BLOCK_SIZE = BlockTrailer::SIZE + AllocationEntry::SIZE;
+
+}  // namespace
+
+uint16_t Ffs2Volume::ReadMedia(uint32_t, uint32_t, void*) {
+  return 0;
+}
+
+uint16_t Ffs2Volume::WriteMedia(uint32_t, uint32_t, const void*) {
+  return 0;
+}
+
+uint16_t Ffs2Volume::Mount(uint16_t /*socket*/, uint32_t mediaSize, uint32_t blockSize) {
+  mediaSize_ = mediaSize;
+  blockSize_ = blockSize;
+  pathCount_ = 0;
+  savedPathCount_ = 0;
+  openFiles_.Clear();
+  // A block too small for its own trailer cannot hold the format at all.
+  blockCount_ = blockSize < MIN_BLOCK_SIZE ? 0 : mediaSize / blockSize;
+  for (uint32_t block = 0; block < blockCount_; ++block) {
+    EntryPointer root = NO_ENTRY;
+    if (BlockHoldsBootRecord(block, &root)) {
+      path_[0] = root;
+      pathCount_ = 1;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+bool Ffs2Volume::BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirectory) {
+  BlockTrailer trailer;
+  if (!ReadTrailer(block, &trailer)) return false;
+  if (!trailer.IsUsable() || !trailer.HoldsBootRecord() ||
+      PointerBlock(trailer.bootRecordPointer) != trailer.logicalBlock)
+    return false;
+
+  // The record's allocation entry is read in this very block, not by logical lookup.
+  const uint32_t index = PointerIndex(trailer.bootRecordPointer);
+  if (!AllocationEntryInBlock(blockSize_, index)) return false;
+  const uint64_t blockStart = uint64_t{block} * blockSize_;
+  uint8_t entryBytes[AllocationEntry::SIZE];
+  if (!ReadMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize_, index)),
+                 AllocationEntry::SIZE, entryBytes))
+    return false;
+  const AllocationEntry entry = AllocationEntry::Decode(entryBytes);
+  if (uint64_t{entry.Offset()} + BootRecord::SIZE > blockSize_) return false;
+
+  uint8_t recordBytes[BootRecord::SIZE];
+  if (!ReadMedia(static_cast<uint32_t>(blockStart + entry.Offset()), BootRecord::SIZE,
+                 recordBytes))
+    return false;
+  const BootRecord record = BootRecord::Decode(recordBytes);
+  if (!record.IsAccepted()) return false;
+  *rootDirectory = record.rootDirectory;
+  return true;
+}
+
+void Ffs2Volume::SavePath() {
+  savedPath_ = path_;
+  savedPathCount_ = pathCount_;
+}
+
+void Ffs2Volume::RestorePath() {
+  path_ = savedPath_;
+  pathCount_ = savedPathCount_;
+}
+
+EntryPointer Ffs2Volume::CurrentDirectory() const {
+  return pathCount_ == 0 ? NO_ENTRY : path_[pathCount_ - 1];
+}
+
+EntryPointer Ffs2Volume::RootDirectory() const {
+  return pathCount_ == 0 ? NO_ENTRY : path_[0];
+}

@@ -1,0 +1,40 @@
+// Data files on POSIX: existence and length from stat, directories refused at the open
+// (reading one would only fail later, at its first block).
+#include <sys/stat.h>
+
+#include "host/datafile.h"
+
+namespace host {
+
+uint16_t FileExists(const char* name) {
+  struct stat info;
+  return ::stat(name, &info) == 0 ? 1 : 0;
+}
+
+uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
+  *file = nullptr;
+  std::FILE* stream = std::fopen(name, forWriting != 0 ? "w+b" : "rb");
+  if (stream == nullptr) return NO_DATA_FILE;
+  struct stat info;
+  if (::fstat(::fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(stream);
+    return NO_DATA_FILE;
+  }
+  // Blocks are large and every written block is flushed at once: a stream buffer would
+  // only add a copy of each block (and split its write in two).
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  *file = stream;
+  return static_cast<uint16_t>(::fileno(stream));
+}
+
+uint32_t GetDataFileLength(std::FILE* file) {
+  if (file == nullptr) return UNKNOWN_FILE_LENGTH;
+  struct stat info;
+  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    return UNKNOWN_FILE_LENGTH;
+  if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) >= UNKNOWN_FILE_LENGTH)
+    return UNKNOWN_FILE_LENGTH;
+  return static_cast<uint32_t>(info.st_size);
+}
+
+}  // namespace host

@@ -1,0 +1,38 @@
+// Data files on Windows: existence from the file attributes, length from the file handle
+// behind the stream.
+#include <io.h>
+#include <windows.h>
+
+#include "host/datafile.h"
+
+namespace host {
+
+uint16_t FileExists(const char* name) {
+  return ::GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
+  *file = nullptr;
+  // The run-time refuses to open a directory as a stream.
+  std::FILE* stream = std::fopen(name, forWriting != 0 ? "w+b" : "rb");
+  if (stream == nullptr) return NO_DATA_FILE;
+  // Blocks are large and every written block is flushed at once: a stream buffer would
+  // only add a copy of each block (and split its write in two).
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  *file = stream;
+  return static_cast<uint16_t>(::_fileno(stream));
+}
+
+uint32_t GetDataFileLength(std::FILE* file) {
+  if (file == nullptr) return UNKNOWN_FILE_LENGTH;
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK)
+    return UNKNOWN_FILE_LENGTH;
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(handle, &size)) return UNKNOWN_FILE_LENGTH;
+  if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) >= UNKNOWN_FILE_LENGTH)
+    return UNKNOWN_FILE_LENGTH;
+  return static_cast<uint32_t>(size.QuadPart);
+}
+
+}  // namespace host

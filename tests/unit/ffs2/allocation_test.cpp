@@ -1,0 +1,177 @@
+// Free space of a block and the choice of block for new data.
+#include <gtest/gtest.h>
+
+#include "ffs2/blockspace.h"
+#include "ffs2/volumefixture.h"
+
+namespace {
+
+using ffs2test::ImageScript;
+using ffs2test::MountedVolume;
+
+// Three 512-byte blocks: block 0 holds the boot record and the root (2 entries, data end
+// 59, free 512 - 14 - 12 - 59 = 427), block 1 is the spare, block 2 (logical 1) is empty
+// (free 498).
+const std::string FRESH = "card 3 512\nformat\n";
+// Five blocks: logical 1, 2 and 3 in physical blocks 2, 3 and 4.
+const std::string FIVE = "card 5 512\nformat\n";
+
+struct SpaceCase {
+  const char* name;
+  std::string image;
+  uint32_t block;
+  uint32_t entries;
+  uint32_t dataEnd;
+  uint32_t freeSpace;
+};
+
+const SpaceCase SPACE_CASES[] = {
+    {"block 0 after the format", FRESH, 0, 2, 59, 427},
+    {"empty block", FRESH, 2, 0, 0, 498},
+    {"spare block", FRESH, 1, 0, 0, 0},
+    {"one piece", FRESH + "fill 1 100\n", 2, 1, 100, 392},
+    {"largest data end, not the last one's",
+     FRESH + "fill 1 100\nfill 1 50\nalloc 1 1 offset=0\n", 2, 2, 100, 386},
+    {"free entry before the end counts no data", FRESH + "fill 1 100\nfill 1 50\nalloc 1 0 status=0x7F\n",
+     2, 2, 150, 336},
+    {"state 000 is occupied", FRESH + "fill 1 100\nalloc 1 0 status=0x80\n", 2, 1, 100, 392},
+    {"two entries marked last: the first ends the table",
+     FRESH + "fill 1 100\nfill 1 50\nalloc 1 0 status=0xBF\n", 2, 1, 100, 392},
+    {"last mark lost and nothing after it: runs off the block",
+     FRESH + "fill 1 100\nalloc 1 0 status=0x3F\n", 2, 0, 0, 0},
+    {"data reaching into the table", FRESH + "fill 1 100\nalloc 1 0 length=600\n", 2, 1, 600, 0},
+    {"data end that would not fit 24 bits", FRESH + "fill 1 100\nalloc 1 0 offset=0xFFFFF0\n", 2, 1,
+     0x1000054, 0},
+    {"block not usable", FRESH + "trailer 2 status=0xC3CF\n", 2, 0, 0, 0},
+    {"complement wrong", FRESH + "trailer 2 complement=0x0001\n", 2, 0, 0, 0},
+    {"exactly filled", FRESH + "fill 1 492\n", 2, 1, 492, 0},
+};
+
+TEST(BlockSpace, FreeSpaceFromTheAllocationTable) {
+  for (const SpaceCase& c : SPACE_CASES) {
+    auto volume = MountedVolume(c.image);
+    const BlockSpace space = ReadBlockSpace(*volume, c.block);
+    EXPECT_EQ(space.freeSpace, c.freeSpace) << c.name;
+    if (c.freeSpace != 0) {
+      EXPECT_EQ(space.entryCount, c.entries) << c.name;
+      EXPECT_EQ(space.dataEnd, c.dataEnd) << c.name;
+    }
+  }
+}
+
+struct AllocateCase {
+  const char* name;
+  std::string image;
+  uint16_t size;
+  bool mustFit;
+  uint16_t result;
+  EntryPointer pointer;
+  uint16_t granted;
+  uint32_t dataOffset;  // of the new piece in its block
+};
+
+const AllocateCase ALLOCATE_CASES[] = {
+    {"equal wear keeps the lower block", FRESH, 33, true, 1, 0x00000002, 33, 59},
+    {"least worn wins", FRESH + "trailer 0 erase=5\ntrailer 2 erase=3\n", 33, true, 1, 0x00010000,
+     33, 0},
+    {"least worn among several", FIVE + "trailer 0 erase=9\ntrailer 2 erase=2\ntrailer 3 erase=1\ntrailer 4 erase=1\n",
+     100, true, 1, 0x00020000, 100, 0},
+    {"worn block with room loses to a fresher later one",
+     FIVE + "trailer 0 erase=4\ntrailer 2 erase=4\ntrailer 3 erase=7\ntrailer 4 erase=2\n", 10, true,
+     1, 0x00030000, 10, 0},
+    {"wear 0 is the least, not the mark of no choice",
+     FIVE + "trailer 0 erase=0\ntrailer 2 erase=3\n", 10, true, 1, 0x00000002, 10, 59},
+    {"the spare is never chosen, however fresh", FRESH + "trailer 1 erase=0\ntrailer 0 erase=2\ntrailer 2 erase=2\n",
+     33, true, 1, 0x00000002, 33, 59},
+    {"a block numbered 0xFFFF is never chosen",
+     FRESH + "trailer 1 complement=0\ntrailer 1 erase=0\ntrailer 0 erase=2\n", 33, true, 1,
+     0x00010000, 33, 0},
+    {"a number taken by an earlier block is never chosen",
+     FIVE + "trailer 3 logical=1\ntrailer 3 erase=0\ntrailer 0 erase=3\ntrailer 2 erase=3\ntrailer 4 erase=3\n", 10, true,
+     1, 0x00000002, 10, 59},
+    {"exactly size + 6 free has room", FRESH + "fill 1 386\ntrailer 0 erase=9\n", 100, true, 1,
+     0x00010001, 100, 386},
+    {"size + 5 free has no room", FRESH + "fill 1 387\ntrailer 0 erase=9\n", 100, true, 1,
+     0x00000002, 100, 59},
+    {"partial placement in the first block with any room",
+     FRESH + "fill 0 400\nfill 1 450\n", 100, false, 1, 0x00000003, 15, 459},
+    {"partial placement refused when it must fit", FRESH + "fill 0 400\nfill 1 450\n", 100, true,
+     0, NO_ENTRY, 0, 0},
+    {"a block with 6 free bytes takes nothing", FRESH + "fill 0 415\nfill 1 450\n", 100, false, 1,
+     0x00010001, 36, 450},
+    {"a block with 7 free bytes takes one", FRESH + "fill 0 414\nfill 1 484\n", 100, false, 1,
+     0x00000003, 1, 473},
+    {"no room anywhere", FRESH + "fill 0 415\nfill 1 486\n", 1, false, 0, NO_ENTRY, 0, 0},
+    {"the largest piece of an empty block", FRESH + "trailer 0 erase=9\n", 492, true, 1, 0x00010000,
+     492, 0},
+    {"zero bytes still take an entry", FRESH, 0, false, 1, 0x00000002, 0, 59},
+};
+
+TEST(Allocate, ChoosesTheBlockAndGrantsTheLength) {
+  for (const AllocateCase& c : ALLOCATE_CASES) {
+    auto volume = MountedVolume(c.image);
+    volume->SetWriteVerify(true);
+    EntryPointer pointer = 0x12345678;
+    uint16_t granted = 0x4321;
+    EXPECT_EQ(volume->Allocate(&pointer, c.size, c.mustFit, &granted), c.result) << c.name;
+    if (c.result == 0) {
+      EXPECT_EQ(volume->status, StatusNoSpace) << c.name;
+      EXPECT_EQ(pointer, 0x12345678u) << c.name << ": left alone";
+      continue;
+    }
+    EXPECT_EQ(volume->status, StatusOk) << c.name;
+    EXPECT_EQ(pointer, c.pointer) << c.name;
+    EXPECT_EQ(granted, c.granted) << c.name;
+    // The new piece is where the entry says, and the table's end moved to it.
+    uint8_t bytes[AllocationEntry::SIZE];
+    const uint32_t physical = PointerBlock(pointer) == 0 ? 0 : PointerBlock(pointer) + 1u;
+    const size_t at = static_cast<size_t>(AllocationEntryOffset(physical * 512u, 512, PointerIndex(pointer)));
+    std::copy(volume->Image().begin() + at, volume->Image().begin() + at + 6, bytes);
+    const AllocationEntry written = AllocationEntry::Decode(bytes);
+    EXPECT_EQ(written.allocStatus, ALLOC_ALLOCATED_LAST) << c.name;
+    EXPECT_EQ(written.Offset(), c.dataOffset) << c.name;
+    EXPECT_EQ(written.length, c.granted) << c.name;
+    if (PointerIndex(pointer) > 0) {
+      std::copy(volume->Image().begin() + at + 6, volume->Image().begin() + at + 12, bytes);
+      EXPECT_EQ(AllocationEntry::Decode(bytes).IsLast(), false) << c.name << ": previous entry";
+    }
+    EXPECT_EQ(volume->BitSettingWrites(), 0u) << c.name;
+  }
+}
+
+TEST(Allocate, OnlyTheTwoEntriesChange) {
+  auto volume = MountedVolume(FRESH);
+  const ffs2test::Bytes before = volume->Image();
+  EntryPointer pointer = NO_ENTRY;
+  uint16_t granted = 0;
+  ASSERT_EQ(volume->Allocate(&pointer, 33, true, &granted), 1);
+  ffs2test::Bytes expected = before;
+  // Entry 2 of block 0 at 512 - 20 - 12: allocated and last, offset 59, 33 bytes.
+  const uint8_t entry2[] = {0xBF, 0x3B, 0x00, 0x00, 0x21, 0x00};
+  std::copy(std::begin(entry2), std::end(entry2), expected.begin() + 480);
+  expected[486] = 0x3F;  // entry 1 loses its last mark
+  EXPECT_EQ(volume->Image(), expected);
+}
+
+TEST(Allocate, AFailedWriteGivesNoPointer) {
+  auto volume = MountedVolume(FRESH);
+  volume->FailWritesFrom(0);
+  EntryPointer pointer = 7;
+  uint16_t granted = 7;
+  EXPECT_EQ(volume->Allocate(&pointer, 10, true, &granted), 0);
+  EXPECT_EQ(pointer, NO_ENTRY);
+  EXPECT_EQ(granted, 0);
+}
+
+TEST(Allocate, ATwoBlockCardAllocatesInBlockZeroOnly) {
+  auto volume = MountedVolume("card 2 512\nformat\n");
+  EntryPointer pointer = NO_ENTRY;
+  uint16_t granted = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(volume->Allocate(&pointer, 20, true, &granted), 1);
+    EXPECT_EQ(PointerBlock(pointer), 0);
+    EXPECT_EQ(PointerIndex(pointer), 2 + i);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Drives every walk the FFS2 commands make over a mounted volume: the listing of every
+// directory (entered by name, as the copy commands do), date, time and attributes, a full
+// read of every file, the check walk, and optionally new directories and files. Used by
+// the hostile-card tests and by the fuzz target; on any card contents it must end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ffs2/chainguard.h"
+#include "ffs2/entryname.h"
+#include "ffs2/entrystatus.h"
+#include "ffs2/ffs2volume.h"
+#include "ffs2/spacecount.h"
+
+namespace ffs2test {
+
+struct ExerciseResult {
+  uint32_t directories = 0;
+  uint32_t files = 0;
+  uint64_t bytesRead = 0;
+  std::vector<uint32_t> listingStatus;  // the status each directory walk ended with
+  uint16_t checkResult = 0;
+  uint32_t checkStatus = StatusOk;
+  SpaceCounters counters;
+};
+
+class VolumeExercise {
+ public:
+  explicit VolumeExercise(Ffs2Volume& volume) : volume_(volume) {}
+
+  // Called in every directory entered, before its own walk (the listing command, say).
+  std::function<void(Ffs2Volume&)> onDirectory;
+
+  ExerciseResult Run(bool writes) {
+    ListDirectory();
+    volume_.status = StatusOk;  // the check runs on a freshly opened volume
+    result_.checkResult = CountTree(volume_, NO_ENTRY, &result_.counters);
+    result_.checkStatus = volume_.status;
+    if (writes) WriteSome();
+    return result_;
+  }
+
+ private:
+  // Directories are entered by name; one entered before (the same entry reached twice
+  // through a looping or shared chain) is not listed again.
+  void ListDirectory() {
+    if (!entered_.Visit(volume_.CurrentDirectory())) return;
+    if (onDirectory) onDirectory(volume_);
+    std::vector<std::string> subdirectories;
+    DirectoryCursor cursor;
+    DirectoryEntry entry;
+    for (uint16_t found = volume_.FirstEntry(&cursor, &entry); found != 0;
+         found = volume_.NextEntry(&cursor, &entry)) {
+      const std::string name = ComponentName(entry.name, entry.extension);
+      const uint16_t type = EntryType(entry.status);
+      if (type == ENTRY_DIRECTORY) {
+        ++result_.directories;
+        subdirectories.push_back(name);
+      } else if (type == ENTRY_FILE) {
+        ++result_.files;
+        uint16_t date = 0, time = 0;
+        uint8_t attributes = 0;
+        volume_.GetDateTimeAttributes(cursor.pointer, &date, &time, &attributes);
+        if (name.find('\\') == std::string::npos) ReadFile(name);
+      }
+    }
+    result_.listingStatus.push_back(volume_.status);
+    for (const std::string& name : subdirectories) {
+      if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos)
+        continue;
+      if (volume_.ChangeDirectory(name.c_str()) == 0) continue;
+      ListDirectory();
+      volume_.ChangeDirectory("..");
+    }
+  }
+
+  void ReadFile(const std::string& path) {
+    const uint16_t handle = volume_.OpenCardFile(path.c_str());
+    if (handle == 0xFFFF) return;
+    uint8_t buffer[4096];
+    while (volume_.status == StatusOk)
+      result_.bytesRead += volume_.ReadCardFile(handle, buffer, sizeof buffer);
+    volume_.CloseCardFile(handle);
+  }
+
+  void WriteSome() {
+    volume_.ChangeDirectory("\\");
+    volume_.MakeCardDirectory("FUZZ.DIR");
+    const uint8_t data[700] = {0x5A};
+    for (const char* path : {"FUZZ.DIR\\ONE.BIN", "TWO"}) {
+      const uint16_t handle = volume_.CreateCardFile(path, 0x20, 0x3A21, 0x6000);
+      if (handle == 0xFFFF) continue;
+      volume_.WriteCardFile(handle, data, sizeof data);
+      volume_.WriteCardFile(handle, data, 0);
+      volume_.CloseCardFile(handle);
+      ReadFile(path);
+    }
+  }
+
+  Ffs2Volume& volume_;
+  ChainGuard entered_;
+  ExerciseResult result_;
+};
+
+}  // namespace ffs2test
