@@ -83,10 +83,11 @@ void InitConsole() {
   }
 }
 
+// A character device that is not a console (NUL, a serial port) shows no prompt and has
+// no rows: paging there would only wait for a key that nobody knows to press.
 bool StdoutIsCharDevice() {
   const HANDLE handle = StdoutHandle();
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
-  return ::GetFileType(handle) == FILE_TYPE_CHAR;
+  return IsConsole(handle) && ::GetFileType(handle) == FILE_TYPE_CHAR;
 }
 
 uint16_t ConsoleRows() {

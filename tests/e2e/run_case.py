@@ -162,7 +162,8 @@ def run_case(a, case: str, run_dir: str, prefix) -> bool:
     env["XDG_DATA_HOME"] = os.path.join(run_dir, "data")
     env["HOME"] = run_dir
     if wine:
-        # Wine finds the prefix's server under TMPDIR: the one the suite started is kept.
+        # TMPDIR stays: wine looks for the prefix's server under it, and a run must find the
+        # one the suite started, not start a second server on the same prefix.
         env = wineprefix.wine_environment(prefix, env)
         env["LOCALAPPDATA"] = wineprefix.windows_path(os.path.join(run_dir, "data"))
     else:
@@ -233,9 +234,13 @@ def main() -> int:
     ap.add_argument("--wine", nargs="?", const="", default=None, metavar="TARNEX_EXE",
                     help="run the Windows build under wine")
     ap.add_argument("--wineprefix", help="a prefix made by wineprefix.py setup")
-    ap.add_argument("case")
+    ap.add_argument("case", nargs="?")
     ap.add_argument("--keep", action="store_true", help="keep the run directory")
     a = ap.parse_args()
+    if a.case is None and a.wine and os.path.isdir(a.wine):
+        a.case, a.wine = a.wine, ""  # "--wine CASE": the flag took the case as its value
+    if a.case is None:
+        ap.error("the case directory is missing")
     if not (a.tarnex or a.wine):
         ap.error("the program is missing: --tarnex, or --wine with tarnex.exe")
     case = os.path.abspath(a.case)
@@ -246,7 +251,8 @@ def main() -> int:
         if a.wine is not None:
             prefix = a.wineprefix
             if prefix is None:
-                own_prefix = prefix = os.path.join(tempfile.mkdtemp(prefix="tarnex-wine-"), "prefix")
+                own_prefix = os.path.join(tempfile.mkdtemp(prefix="tarnex-wine-"), "prefix")
+                prefix = own_prefix
                 wineprefix.setup(prefix)
             prefix = os.path.abspath(prefix)
         return 0 if run_case(a, case, run_dir, prefix) else 1

@@ -31,7 +31,8 @@ void WriteSeed(const ffs2test::CardImage& card, const char* path) {
     throw std::runtime_error("the fuzz input takes block sizes 64 << n up to 8192");
   std::ofstream out(path, std::ios::binary);
   out.put(static_cast<char>(settings));
-  out.write(reinterpret_cast<const char*>(card.bytes.data()), static_cast<std::streamsize>(card.bytes.size()));
+  out.write(reinterpret_cast<const char*>(card.bytes.data()),
+            static_cast<std::streamsize>(card.bytes.size()));
   if (!out) throw std::runtime_error(std::string("cannot write ") + path);
 }
 

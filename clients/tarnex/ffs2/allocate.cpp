@@ -1,10 +1,8 @@
-// Allocating space for a structure or for file data, and linking new entries into the
-// current directory.
+// Allocating space for a structure or for file data.
 #include <algorithm>
 
 #include "ffs2/bitclearing.h"
 #include "ffs2/blockchoice.h"
-#include "ffs2/entrystatus.h"
 #include "ffs2/ffs2volume.h"
 
 uint16_t Ffs2Volume::Allocate(EntryPointer* pointer, uint16_t size, bool mustFit,
@@ -28,14 +26,16 @@ uint16_t Ffs2Volume::Allocate(EntryPointer* pointer, uint16_t size, bool mustFit
   entry.length = length;
   uint8_t bytes[AllocationEntry::SIZE];
   entry.Encode(bytes);
-  bool written = WriteMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index)),
-                            AllocationEntry::SIZE, bytes) != 0;
+  bool written =
+      WriteMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index)),
+                 AllocationEntry::SIZE, bytes) != 0;
   if (written && index != 0) {
     AllocationEntry previous = choice.space.lastEntry;
     ClearLastEntry(&previous);
     previous.Encode(bytes);
-    written = WriteMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index - 1)),
-                         AllocationEntry::SIZE, bytes) != 0;
+    written =
+        WriteMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index - 1)),
+                   AllocationEntry::SIZE, bytes) != 0;
   }
   if (!written) {
     *pointer = NO_ENTRY;
@@ -45,42 +45,4 @@ uint16_t Ffs2Volume::Allocate(EntryPointer* pointer, uint16_t size, bool mustFit
   *pointer = MakeEntryPointer(choice.space.trailer.logicalBlock, static_cast<uint16_t>(index));
   *granted = length;
   return 1;
-}
-
-uint16_t Ffs2Volume::LinkIntoCurrentDirectory(EntryPointer newEntry) {
-  const EntryPointer directoryPointer = CurrentDirectory();
-  DirectoryEntry directory;
-  if (!ReadDirectoryEntry(directoryPointer, &directory)) return 0;
-  if (directory.primary == NO_ENTRY) {
-    LinkFirstChild(&directory, newEntry);
-    return WriteDirectoryEntry(directoryPointer, directory);
-  }
-  // The last entry of the chain, deleted ones included, each taken as its newest version.
-  ChainGuard guard;
-  EntryPointer pointer = directory.primary;
-  DirectoryEntry entry;
-  for (;;) {
-    if (!guard.Visit(pointer)) {
-      status = StatusBadStructure;
-      return 0;
-    }
-    if (!ReadDirectoryEntry(pointer, &entry)) return 0;
-    if (EntryType(entry.status) == ENTRY_INVALID) {
-      status = StatusBadStructure;
-      return 0;
-    }
-    if (IsReplaced(entry.status)) {
-      pointer = entry.secondary;
-      if (pointer == NO_ENTRY) {
-        // Replaced by nothing: there is no version to extend.
-        status = StatusBadStructure;
-        return 0;
-      }
-      continue;
-    }
-    if (entry.sibling == NO_ENTRY) break;
-    pointer = entry.sibling;
-  }
-  LinkSibling(&entry, newEntry);
-  return WriteDirectoryEntry(pointer, entry);
 }

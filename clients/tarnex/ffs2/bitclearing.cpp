@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr uint16_t PASS_ON_TO_EXTENT = static_cast<uint16_t>(~(STATUS_PRIMARY_OPEN | STATUS_CURRENT));
+constexpr uint16_t PASS_ON_TO_EXTENT =
+    static_cast<uint16_t>(~(STATUS_PRIMARY_OPEN | STATUS_CURRENT));
 
 }  // namespace
 

@@ -25,8 +25,8 @@ BlockChoice ChooseBlock(Ffs2Volume& volume, uint16_t size) {
     if (!firstWithNumber || number == NO_LOGICAL_BLOCK) continue;
     if (space.freeSpace <= AllocationEntry::SIZE) continue;
     const bool hasRoom = space.freeSpace >= room;
-    const bool take = hasRoom ? (!takenWithRoom || space.trailer.eraseCount < leastWear)
-                              : !choice.found;
+    const bool take =
+        hasRoom ? (!takenWithRoom || space.trailer.eraseCount < leastWear) : !choice.found;
     if (!take) continue;
     choice.found = true;
     choice.physicalBlock = block;

@@ -45,6 +45,7 @@ BlockSpace ReadBlockSpace(Ffs2Volume& volume, uint32_t block) {
   if (space.dataEnd > MAX_BLOCK_OFFSET || space.entryCount > MAX_ENTRY_INDEX) return space;
   const uint64_t tableStart = uint64_t{volume.BlockSize()} - BlockTrailer::SIZE -
                               uint64_t{AllocationEntry::SIZE} * space.entryCount;
-  if (tableStart > space.dataEnd) space.freeSpace = static_cast<uint32_t>(tableStart - space.dataEnd);
+  if (tableStart > space.dataEnd)
+    space.freeSpace = static_cast<uint32_t>(tableStart - space.dataEnd);
   return space;
 }

@@ -12,12 +12,12 @@ struct BootRecord {
   uint32_t reserved1 = 0;
   uint16_t versionA = 0x0200;
   uint16_t versionB = 0x0200;
-  uint16_t blockCount = 0;          // erase blocks on the media
-  uint16_t spareBlockCount = 0;     // spare blocks
-  uint32_t blockSize = 0;           // erase-block size in bytes
+  uint16_t blockCount = 0;       // erase blocks on the media
+  uint16_t spareBlockCount = 0;  // spare blocks
+  uint32_t blockSize = 0;        // erase-block size in bytes
   EntryPointer rootDirectory = NO_ENTRY;
   uint16_t reserved2 = 0xFFFF;
-  uint16_t labelLength = 0;         // label bytes after the record
+  uint16_t labelLength = 0;  // label bytes after the record
 
   void Encode(uint8_t* bytes) const;
   static BootRecord Decode(const uint8_t* bytes);

@@ -21,9 +21,8 @@ SplitCardPath SplitPath(std::string_view path) {
   const size_t slash = path.rfind('\\');
   if (slash != std::string_view::npos) {
     const std::string_view before = path.substr(0, slash);
-    split.directory = std::string(before.empty() || IsDrivePrefix(before)
-                                      ? path.substr(0, slash + 1)
-                                      : before);
+    split.directory =
+        std::string(before.empty() || IsDrivePrefix(before) ? path.substr(0, slash + 1) : before);
     last = path.substr(slash + 1);
   }
   const size_t dot = last.rfind('.');

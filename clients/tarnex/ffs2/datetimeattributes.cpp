@@ -3,8 +3,8 @@
 #include "ffs2/entrystatus.h"
 #include "ffs2/ffs2volume.h"
 
-uint16_t Ffs2Volume::GetDateTimeAttributes(EntryPointer fileEntry, uint16_t* date,
-                                           uint16_t* time, uint8_t* attributes) {
+uint16_t Ffs2Volume::GetDateTimeAttributes(EntryPointer fileEntry, uint16_t* date, uint16_t* time,
+                                           uint8_t* attributes) {
   status = StatusOk;
   ChainGuard guard;
   EntryPointer pointer = fileEntry;

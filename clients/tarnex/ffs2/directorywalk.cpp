@@ -57,8 +57,7 @@ uint16_t Ffs2Volume::WalkChain(EntryPointer pointer, DirectoryCursor* cursor,
 }
 
 EntryPointer Ffs2Volume::FindInDirectory(EntryPointer directory, uint16_t type,
-                                         const std::string& name,
-                                         const std::string& extension) {
+                                         const std::string& name, const std::string& extension) {
   DirectoryCursor cursor;
   DirectoryEntry entry;
   for (uint16_t found = StartWalk(directory, &cursor, &entry); found != 0;

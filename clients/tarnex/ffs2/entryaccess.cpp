@@ -22,8 +22,7 @@ uint16_t Ffs2Volume::ReadTrailer(uint32_t block, BlockTrailer* trailer) {
 }
 
 // The first usable physical block, in ascending order, that carries the number.
-Ffs2Volume::Lookup Ffs2Volume::FindPhysicalBlock(uint16_t logicalBlock,
-                                                 uint32_t* physicalBlock) {
+Ffs2Volume::Lookup Ffs2Volume::FindPhysicalBlock(uint16_t logicalBlock, uint32_t* physicalBlock) {
   if (logicalBlock == NO_LOGICAL_BLOCK) return Lookup::Absent;
   for (uint32_t block = 0; block < blockCount_; ++block) {
     BlockTrailer trailer;
@@ -70,8 +69,7 @@ bool Ffs2Volume::LocateBytes(EntryPointer pointer, uint32_t length, uint32_t ski
   return true;
 }
 
-uint16_t Ffs2Volume::ReadEntry(EntryPointer pointer, void* buffer, uint32_t length,
-                               uint32_t skip) {
+uint16_t Ffs2Volume::ReadEntry(EntryPointer pointer, void* buffer, uint32_t length, uint32_t skip) {
   uint32_t address = 0;
   if (!LocateBytes(pointer, length, skip, &address)) return 0;
   return ReadMedia(address, length, buffer) != 0 ? 1 : 0;

@@ -31,8 +31,8 @@ std::string TrimmedField(const uint8_t* field, uint32_t fieldSize) {
 
 }  // namespace
 
-bool NameMatches(const uint8_t* nameField, const uint8_t* extensionField,
-                 std::string_view name, std::string_view extension) {
+bool NameMatches(const uint8_t* nameField, const uint8_t* extensionField, std::string_view name,
+                 std::string_view extension) {
   return PartMatches(nameField, NAME_BYTES, name) &&
          PartMatches(extensionField, EXTENSION_BYTES, extension);
 }

@@ -8,8 +8,8 @@
 
 // Whether a request's name and extension parts name the stored fields. Byte for byte and
 // case-sensitive: requests are upper-cased before they get here.
-bool NameMatches(const uint8_t* nameField, const uint8_t* extensionField,
-                 std::string_view name, std::string_view extension);
+bool NameMatches(const uint8_t* nameField, const uint8_t* extensionField, std::string_view name,
+                 std::string_view extension);
 
 // Writes the parts from the left and fills with spaces; false (fields untouched) when a
 // part does not fit its field.

@@ -33,7 +33,8 @@ bool Silent() {
 void RequireFlashCard(uint16_t socket) {
   ClientRequest packet = IdentifyRequest{socket}.Encode();
   const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
-  if (code != CS_SUCCESS) ReportRequestError(code, socket, "Can't get Identify Card information.\n");
+  if (code != CS_SUCCESS)
+    ReportRequestError(code, socket, "Can't get Identify Card information.\n");
   const IdentifyReply reply = IdentifyReply::Decode(packet);
   if (reply.status != 0) ShowMessageAndStop(MSG_FFS2_NO_DRIVE_PARAMETERS);
   if (reply.mediaType != MEDIA_FLASH) ShowMessageAndStop(MSG_FFS2_NOT_SUPPORTED, {socket});

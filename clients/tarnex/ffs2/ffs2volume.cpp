@@ -57,8 +57,7 @@ bool Ffs2Volume::BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirector
   if (uint64_t{entry.Offset()} + BootRecord::SIZE > blockSize_) return false;
 
   uint8_t recordBytes[BootRecord::SIZE];
-  if (!ReadMedia(static_cast<uint32_t>(blockStart + entry.Offset()), BootRecord::SIZE,
-                 recordBytes))
+  if (!ReadMedia(static_cast<uint32_t>(blockStart + entry.Offset()), BootRecord::SIZE, recordBytes))
     return false;
   const BootRecord record = BootRecord::Decode(recordBytes);
   if (!record.IsAccepted()) return false;

@@ -79,8 +79,7 @@ class Ffs2Volume {
   // `length` bytes of the structure, from `skip` bytes into it; the bytes must lie inside
   // the structure's block. 1 on success.
   uint16_t ReadEntry(EntryPointer pointer, void* buffer, uint32_t length, uint32_t skip = 0);
-  uint16_t WriteEntry(EntryPointer pointer, const void* buffer, uint32_t length,
-                      uint32_t skip = 0);
+  uint16_t WriteEntry(EntryPointer pointer, const void* buffer, uint32_t length, uint32_t skip = 0);
   uint16_t ReadDirectoryEntry(EntryPointer pointer, DirectoryEntry* entry);
   uint16_t WriteDirectoryEntry(EntryPointer pointer, const DirectoryEntry& entry);
   uint16_t ReadFileInfoEntry(EntryPointer pointer, FileInfoEntry* entry);

@@ -117,6 +117,6 @@ uint16_t WriteRootDirectory(uint8_t drive, uint32_t blockSize, uint32_t* offset)
   uint8_t bytes[DirectoryEntry::SIZE];
   root.Encode(bytes);
   if (!Write(drive, *offset, DirectoryEntry::SIZE, bytes)) return 0;
-  return WriteFormatAllocationEntry(drive, 0, 1, blockSize, ROOT_ENTRY_BASE,
-                                    DirectoryEntry::SIZE, *offset);
+  return WriteFormatAllocationEntry(drive, 0, 1, blockSize, ROOT_ENTRY_BASE, DirectoryEntry::SIZE,
+                                    *offset);
 }

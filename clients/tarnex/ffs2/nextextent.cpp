@@ -2,8 +2,7 @@
 #include "ffs2/entrystatus.h"
 #include "ffs2/ffs2volume.h"
 
-EntryPointer Ffs2Volume::NextExtent(EntryPointer pointer, ChainGuard* guard,
-                                    FileInfoEntry* info) {
+EntryPointer Ffs2Volume::NextExtent(EntryPointer pointer, ChainGuard* guard, FileInfoEntry* info) {
   status = StatusOk;
   ChainGuard ownGuard;
   if (guard == nullptr) guard = &ownGuard;

@@ -9,12 +9,12 @@
 #include "ffs2/fileinfoentry.h"
 
 struct OpenFile {
-  uint16_t handle = 0;                        // 1 to 0xFFFE while in the table
-  uint32_t position = 0;                      // bytes read or written so far
-  uint32_t extentStart = 0;                   // file position of the current extent
-  EntryPointer fileEntryPointer = NO_ENTRY;   // the file's directory entry
-  EntryPointer currentInfoPointer = NO_ENTRY; // none before the first extent, after the last
-  DirectoryEntry fileEntry;                   // copy of the file's directory entry
-  FileInfoEntry currentInfo;                  // copy of the current extent's entry
-  ChainGuard extentWalk;                      // reading: catches a chain that loops
+  uint16_t handle = 0;                         // 1 to 0xFFFE while in the table
+  uint32_t position = 0;                       // bytes read or written so far
+  uint32_t extentStart = 0;                    // file position of the current extent
+  EntryPointer fileEntryPointer = NO_ENTRY;    // the file's directory entry
+  EntryPointer currentInfoPointer = NO_ENTRY;  // none before the first extent, after the last
+  DirectoryEntry fileEntry;                    // copy of the file's directory entry
+  FileInfoEntry currentInfo;                   // copy of the current extent's entry
+  ChainGuard extentWalk;                       // reading: catches a chain that loops
 };

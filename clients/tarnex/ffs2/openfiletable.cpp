@@ -26,8 +26,9 @@ OpenFile* OpenFileTable::Find(uint16_t handle) const {
 }
 
 bool OpenFileTable::Remove(uint16_t handle) {
-  const auto found = std::find_if(records_.begin(), records_.end(),
-                                  [handle](const auto& record) { return record->handle == handle; });
+  const auto found = std::find_if(records_.begin(), records_.end(), [handle](const auto& record) {
+    return record->handle == handle;
+  });
   if (found == records_.end()) return false;
   records_.erase(found);
   return true;

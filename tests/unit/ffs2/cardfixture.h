@@ -41,7 +41,8 @@ class Ffs2CardTest : public CardBayTest {
 
   void WriteImage(const Bytes& image) {
     std::ofstream(Path("socket0.img"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
   }
   Bytes Image() const {
     const std::string text = ReadFile("socket0.img");

@@ -1,9 +1,10 @@
 // The card volume through the card bay: opening, mounting, writing under write verify, and
 // closing the volume when the object goes.
+#include "ffs2/cardvolume.h"
+
 #include <gtest/gtest.h>
 
 #include "ffs2/cardfixture.h"
-#include "ffs2/cardvolume.h"
 #include "ffs2/volumefixture.h"
 
 namespace {

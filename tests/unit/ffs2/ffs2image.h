@@ -52,8 +52,7 @@ using Bytes = std::vector<uint8_t>;
 // Distinct bytes for a file's data: a misplaced or shifted byte shows.
 inline Bytes Pattern(size_t length, uint8_t seed = 0) {
   Bytes bytes(length);
-  for (size_t i = 0; i < length; ++i)
-    bytes[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
+  for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7 + i / 251);
   return bytes;
 }
 
@@ -133,7 +132,8 @@ class ImageWriter {
   EntryPointer Put(uint16_t logical, const Bytes& data) {
     BlockState& state = BlockOf(logical);
     const uint32_t index = state.entries;
-    const uint64_t tableStart = blockSize_ - BlockTrailer::SIZE - AllocationEntry::SIZE * (index + 1);
+    const uint64_t tableStart =
+        blockSize_ - BlockTrailer::SIZE - AllocationEntry::SIZE * (index + 1);
     if (state.dataEnd + data.size() > tableStart)
       throw std::runtime_error("no room in logical block " + std::to_string(logical));
     const size_t start = size_t{state.physical} * blockSize_;
@@ -183,7 +183,8 @@ class ImageWriter {
   // current block) and its entry in the current block.
   EntryPointer AddExtent(const std::string& path, const Bytes& data, uint32_t logical = 0xFFFF) {
     Node& file = NodeOf(path);
-    const EntryPointer extent = Put(static_cast<uint16_t>(logical == 0xFFFF ? currentBlock_ : logical), data);
+    const EntryPointer extent =
+        Put(static_cast<uint16_t>(logical == 0xFFFF ? currentBlock_ : logical), data);
     const DirectoryEntry fileEntry = EntryAt(file.pointer);
     FileInfoEntry info;
     info.status = STATUS_NEW_FILE_INFO;
@@ -295,7 +296,8 @@ class ImageWriter {
   }
   BlockState& BlockOf(uint16_t logical) {
     const auto found = blocks_.find(logical);
-    if (found == blocks_.end()) throw std::runtime_error("unknown logical block " + std::to_string(logical));
+    if (found == blocks_.end())
+      throw std::runtime_error("unknown logical block " + std::to_string(logical));
     return found->second;
   }
   Node& NodeOf(const std::string& path) {
@@ -422,7 +424,8 @@ class ImageScript {
         if (end == std::string::npos) throw std::runtime_error("unclosed quote");
         ++end;
       } else {
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
+          ++end;
       }
       words.push_back(line.substr(i, end - i));
       i = end;
@@ -433,7 +436,8 @@ class ImageScript {
   static uint32_t Number(const std::string& text) {
     size_t used = 0;
     const unsigned long long value = std::stoull(text, &used, 0);
-    if (used != text.size() || value > 0xFFFFFFFFull) throw std::runtime_error("bad number " + text);
+    if (used != text.size() || value > 0xFFFFFFFFull)
+      throw std::runtime_error("bad number " + text);
     return static_cast<uint32_t>(value);
   }
 
@@ -450,7 +454,8 @@ class ImageScript {
     std::map<std::string, std::string> fields;
     for (size_t i = from; i < words.size(); ++i) {
       const size_t equals = words[i].find('=');
-      if (equals == std::string::npos) throw std::runtime_error("expected field=value: " + words[i]);
+      if (equals == std::string::npos)
+        throw std::runtime_error("expected field=value: " + words[i]);
       fields[words[i].substr(0, equals)] = words[i].substr(equals + 1);
     }
     return fields;
@@ -464,14 +469,22 @@ class ImageScript {
   void SetEntryFields(EntryPointer pointer, const std::map<std::string, std::string>& fields) {
     DirectoryEntry entry = writer_->EntryAt(pointer);
     for (const auto& [name, value] : fields) {
-      if (name == "status") entry.status = static_cast<uint16_t>(Number(value));
-      else if (name == "sibling") entry.sibling = Pointer(value);
-      else if (name == "primary") entry.primary = Pointer(value);
-      else if (name == "secondary") entry.secondary = Pointer(value);
-      else if (name == "attrs") entry.attributes = static_cast<uint8_t>(Number(value));
-      else if (name == "date") entry.date = static_cast<uint16_t>(Number(value));
-      else if (name == "time") entry.time = static_cast<uint16_t>(Number(value));
-      else throw std::runtime_error("unknown entry field " + name);
+      if (name == "status")
+        entry.status = static_cast<uint16_t>(Number(value));
+      else if (name == "sibling")
+        entry.sibling = Pointer(value);
+      else if (name == "primary")
+        entry.primary = Pointer(value);
+      else if (name == "secondary")
+        entry.secondary = Pointer(value);
+      else if (name == "attrs")
+        entry.attributes = static_cast<uint8_t>(Number(value));
+      else if (name == "date")
+        entry.date = static_cast<uint16_t>(Number(value));
+      else if (name == "time")
+        entry.time = static_cast<uint16_t>(Number(value));
+      else
+        throw std::runtime_error("unknown entry field " + name);
     }
     writer_->SetEntry(pointer, entry);
   }
@@ -479,15 +492,24 @@ class ImageScript {
   void SetInfoFields(EntryPointer pointer, const std::map<std::string, std::string>& fields) {
     FileInfoEntry entry = writer_->InfoAt(pointer);
     for (const auto& [name, value] : fields) {
-      if (name == "status") entry.status = static_cast<uint16_t>(Number(value));
-      else if (name == "extent") entry.extent = Pointer(value);
-      else if (name == "next") entry.next = Pointer(value);
-      else if (name == "secondary") entry.secondary = Pointer(value);
-      else if (name == "length") entry.extentLength = static_cast<uint16_t>(Number(value));
-      else if (name == "attrs") entry.attributes = static_cast<uint8_t>(Number(value));
-      else if (name == "date") entry.date = static_cast<uint16_t>(Number(value));
-      else if (name == "time") entry.time = static_cast<uint16_t>(Number(value));
-      else throw std::runtime_error("unknown extent field " + name);
+      if (name == "status")
+        entry.status = static_cast<uint16_t>(Number(value));
+      else if (name == "extent")
+        entry.extent = Pointer(value);
+      else if (name == "next")
+        entry.next = Pointer(value);
+      else if (name == "secondary")
+        entry.secondary = Pointer(value);
+      else if (name == "length")
+        entry.extentLength = static_cast<uint16_t>(Number(value));
+      else if (name == "attrs")
+        entry.attributes = static_cast<uint8_t>(Number(value));
+      else if (name == "date")
+        entry.date = static_cast<uint16_t>(Number(value));
+      else if (name == "time")
+        entry.time = static_cast<uint16_t>(Number(value));
+      else
+        throw std::runtime_error("unknown extent field " + name);
     }
     writer_->SetInfo(pointer, entry);
   }
@@ -507,15 +529,20 @@ class ImageScript {
       BlockTrailer trailer = writer_->Trailer(physical);
       const auto fields = Fields(words, 2);
       for (const auto& [name, value] : fields) {
-        if (name == "boot") trailer.bootRecordPointer = Pointer(value);
-        else if (name == "erase") trailer.eraseCount = Number(value);
+        if (name == "boot")
+          trailer.bootRecordPointer = Pointer(value);
+        else if (name == "erase")
+          trailer.eraseCount = Number(value);
         else if (name == "logical") {
           trailer.logicalBlock = static_cast<uint16_t>(Number(value));
           if (fields.count("complement") == 0)
             trailer.logicalBlockComplement = static_cast<uint16_t>(~trailer.logicalBlock);
-        } else if (name == "complement") trailer.logicalBlockComplement = static_cast<uint16_t>(Number(value));
-        else if (name == "status") trailer.blockStatus = static_cast<uint16_t>(Number(value));
-        else throw std::runtime_error("unknown trailer field " + name);
+        } else if (name == "complement")
+          trailer.logicalBlockComplement = static_cast<uint16_t>(Number(value));
+        else if (name == "status")
+          trailer.blockStatus = static_cast<uint16_t>(Number(value));
+        else
+          throw std::runtime_error("unknown trailer field " + name);
       }
       writer_->SetTrailer(physical, trailer);
     } else if (command == "block") {
@@ -530,8 +557,9 @@ class ImageScript {
     } else if (command == "extent") {
       Need(words, 3);
       const std::string& what = words[2];
-      const Bytes data = what[0] == '"' ? TextBytes(what.substr(1, what.size() - 2))
-                                        : Pattern(Number(what), static_cast<uint8_t>(extentSeed_++));
+      const Bytes data = what[0] == '"'
+                             ? TextBytes(what.substr(1, what.size() - 2))
+                             : Pattern(Number(what), static_cast<uint8_t>(extentSeed_++));
       const auto fields = Fields(words, 3);
       const uint32_t in = fields.count("in") ? Number(fields.at("in")) : 0xFFFF;
       writer_->AddExtent(words[1], data, in);
@@ -553,10 +581,14 @@ class ImageScript {
       const uint32_t index = Number(words[2]);
       AllocationEntry entry = writer_->Allocation(logical, index);
       for (const auto& [name, value] : Fields(words, 3)) {
-        if (name == "status") entry.allocStatus = static_cast<uint8_t>(Number(value));
-        else if (name == "offset") entry.SetOffset(Number(value));
-        else if (name == "length") entry.length = static_cast<uint16_t>(Number(value));
-        else throw std::runtime_error("unknown allocation field " + name);
+        if (name == "status")
+          entry.allocStatus = static_cast<uint8_t>(Number(value));
+        else if (name == "offset")
+          entry.SetOffset(Number(value));
+        else if (name == "length")
+          entry.length = static_cast<uint16_t>(Number(value));
+        else
+          throw std::runtime_error("unknown allocation field " + name);
       }
       writer_->SetAllocation(logical, index, entry);
     } else if (command == "fill") {
@@ -565,7 +597,8 @@ class ImageScript {
     } else if (command == "poke") {
       Need(words, 3);
       Bytes bytes;
-      for (size_t i = 2; i < words.size(); ++i) bytes.push_back(static_cast<uint8_t>(Number("0x" + words[i])));
+      for (size_t i = 2; i < words.size(); ++i)
+        bytes.push_back(static_cast<uint8_t>(Number("0x" + words[i])));
       writer_->Poke(Number(words[1]), bytes);
     } else {
       throw std::runtime_error("unknown command " + command);

@@ -36,7 +36,8 @@ class CardFiles : public ::testing::Test {
   uint16_t WriteFile(const char* path, const Bytes& data, uint8_t attributes = 0x20) {
     const uint16_t handle = volume->CreateCardFile(path, attributes, DATE, TIME);
     EXPECT_NE(handle, 0xFFFF) << path;
-    const uint16_t written = volume->WriteCardFile(handle, data.data(), static_cast<uint16_t>(data.size()));
+    const uint16_t written =
+        volume->WriteCardFile(handle, data.data(), static_cast<uint16_t>(data.size()));
     volume->CloseCardFile(handle);
     return written;
   }
@@ -246,8 +247,8 @@ struct RefusedName {
 TEST_F(CardFiles, NamesThatCannotBeStoredAreRefused) {
   Use(FRESH);
   const RefusedName cases[] = {
-      {"TOOLONGNAME", StatusNotFound}, {"NAME.LONG", StatusNotFound}, {"", StatusNotFound},
-      {".", StatusNotFound},           {"..", StatusNotFound},        {"A.B.C", StatusNotFound},
+      {"TOOLONGNAME", StatusNotFound}, {"NAME.LONG", StatusNotFound},  {"", StatusNotFound},
+      {".", StatusNotFound},           {"..", StatusNotFound},         {"A.B.C", StatusNotFound},
       {"DOCS\\", StatusNotFound},      {"MISSING\\A", StatusNotFound},
   };
   for (const RefusedName& c : cases) {
@@ -289,8 +290,8 @@ TEST(OpenFileTable, NextHandle) {
       {{3, 1}, 4},
       {{7}, 8},
       {{0xFFFD}, 0xFFFE},
-      {{0xFFFE}, 1},            // 0xFFFF is the failure value, never a handle
-      {{0xFFFE, 1, 2}, 3},      // past the top: the lowest free handle
+      {{0xFFFE}, 1},        // 0xFFFF is the failure value, never a handle
+      {{0xFFFE, 1, 2}, 3},  // past the top: the lowest free handle
   };
   for (const auto& c : cases) {
     OpenFileTable table;
@@ -344,7 +345,8 @@ TEST_F(CardFiles, HandlesAreTheTablesAndUnknownOnesAreRefused) {
 // Files made by the image writer: extents replaced and deleted, files without extents.
 const std::string THREE_EXTENTS =
     "card 4 512\nformat\n"
-    "file \\F date=0x1111 time=0x2222\nextent \\F \"first-\"\nextent \\F \"second-\"\nextent \\F \"third\"\n"
+    "file \\F date=0x1111 time=0x2222\nextent \\F \"first-\"\nextent \\F \"second-\"\nextent \\F "
+    "\"third\"\n"
     "file \\SPARE\nextent \\SPARE \"SECOND+\"\n";
 
 struct ExtentCase {
@@ -364,21 +366,26 @@ const ExtentCase EXTENT_CASES[] = {
     {"deleted last extent", THREE_EXTENTS + "setinfo \\F 2 status=0xFCBA\n", true, "first-second-",
      StatusEndOfChain},
     {"replaced middle extent",
-     THREE_EXTENTS + "setinfo \\SPARE 0 next=@\\F:2\nsetinfo \\F 1 status=0xFC89 secondary=@\\SPARE:0\n",
+     THREE_EXTENTS +
+         "setinfo \\SPARE 0 next=@\\F:2\nsetinfo \\F 1 status=0xFC89 secondary=@\\SPARE:0\n",
      true, "first-SECOND+third", StatusEndOfChain},
     {"replaced first extent",
-     THREE_EXTENTS + "setinfo \\SPARE 0 next=@\\F:1\nsetinfo \\F 0 status=0xFC89 secondary=@\\SPARE:0\n",
+     THREE_EXTENTS +
+         "setinfo \\SPARE 0 next=@\\F:1\nsetinfo \\F 0 status=0xFC89 secondary=@\\SPARE:0\n",
      true, "SECOND+second-third", StatusEndOfChain},
-    {"only extent deleted: no first extent in force", "card 3 512\nformat\nfile \\F\nextent \\F \"x\"\nsetinfo \\F 0 status=0xFCBA\n",
-     false, "", StatusEndOfChain},
+    {"only extent deleted: no first extent in force",
+     "card 3 512\nformat\nfile \\F\nextent \\F \"x\"\nsetinfo \\F 0 status=0xFCBA\n", false, "",
+     StatusEndOfChain},
     {"file without extents reads as empty", "card 3 512\nformat\nfile \\F\n", true, "",
      StatusEndOfChain},
-    {"zero-length extents between", "card 3 512\nformat\nfile \\F\nextent \\F 0\nextent \\F \"ab\"\nextent \\F 0\nextent \\F \"c\"\n",
+    {"zero-length extents between",
+     "card 3 512\nformat\nfile \\F\nextent \\F 0\nextent \\F \"ab\"\nextent \\F 0\nextent \\F "
+     "\"c\"\n",
      true, "abc", StatusEndOfChain},
     {"a directory in the extent chain", THREE_EXTENTS + "dir \\D\nsetinfo \\F 1 next=@\\D\n", true,
      "first-second-", StatusBadStructure},
-    {"extent in a block that is not there", THREE_EXTENTS + "setinfo \\F 1 extent=0x00090000\n", true,
-     "first-", StatusBadStructure},
+    {"extent in a block that is not there", THREE_EXTENTS + "setinfo \\F 1 extent=0x00090000\n",
+     true, "first-", StatusBadStructure},
 };
 
 TEST(CardFileExtents, ReadingFollowsReplacedAndPassesDeletedExtents) {
@@ -399,8 +406,8 @@ TEST(CardFileExtents, ReadingFollowsReplacedAndPassesDeletedExtents) {
 
 TEST(CardFileExtents, AFailedCardReadIsNotTheEndOfTheData) {
   // F's extent entries lie in block 0, the data of its second extent in logical 1.
-  ffs2test::ImageWriter writer =
-      ImageScript::Writer("card 3 512\nformat\nfile \\F\nextent \\F \"one\"\nextent \\F \"two\" in=1\n");
+  ffs2test::ImageWriter writer = ImageScript::Writer(
+      "card 3 512\nformat\nfile \\F\nextent \\F \"one\"\nextent \\F \"two\" in=1\n");
   const size_t twoAt = writer.StructureOffset(writer.InfoAt(writer.ExtentOf("\\F", 1)).extent);
   for (uint16_t piece : {2, 100}) {
     auto volume = MountedVolume(writer.Card());
@@ -439,13 +446,15 @@ const DateCase DATE_CASES[] = {
     {"file without extents: its own entry",
      "card 3 512\nformat\nfile \\F attrs=0x21 date=0x1234 time=0x5678\n", 1, 0x1234, 0x5678, 0x21,
      StatusOk},
-    {"newest extent holds them", THREE_EXTENTS + "setinfo \\F 2 date=0x4444 time=0x5555 attrs=0x01\n", 1,
-     0x4444, 0x5555, 0x01, StatusOk},
+    {"newest extent holds them",
+     THREE_EXTENTS + "setinfo \\F 2 date=0x4444 time=0x5555 attrs=0x01\n", 1, 0x4444, 0x5555, 0x01,
+     StatusOk},
     {"deleted newest extent: still the one with the bit",
-     THREE_EXTENTS + "setinfo \\F 2 status=0xFCBA date=0x4444\nsetinfo \\F 1 date=0x3333\n", 0, 0, 0, 0,
-     StatusEndOfChain},
+     THREE_EXTENTS + "setinfo \\F 2 status=0xFCBA date=0x4444\nsetinfo \\F 1 date=0x3333\n", 0, 0,
+     0, 0, StatusEndOfChain},
     {"replaced extent followed to its replacement",
-     THREE_EXTENTS + "setinfo \\F 0 status=0xFC89 secondary=@\\SPARE:0\nsetinfo \\SPARE 0 status=0xFCBB date=0x7777\n",
+     THREE_EXTENTS + "setinfo \\F 0 status=0xFC89 secondary=@\\SPARE:0\nsetinfo \\SPARE 0 "
+                     "status=0xFCBB date=0x7777\n",
      1, 0x7777, 0, 0x20, StatusOk},
     {"no entry keeps the bit", THREE_EXTENTS + "setinfo \\F 2 status=0xFCB9\n", 0, 0, 0, 0,
      StatusEndOfChain},

@@ -25,7 +25,8 @@ Bytes FreshCard(uint32_t blocks, size_t remainder = 0, uint8_t remainderByte = 0
   Bytes image(size_t{blocks} * BLOCK, 0xFF);
   image.resize(image.size() + remainder, remainderByte);
   // Trailers: boot record pointer, erase count, logical block, complement, status.
-  Put(&image, BLOCK - 14, {0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFE, 0xC3});
+  Put(&image, BLOCK - 14,
+      {0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFE, 0xC3});
   Put(&image, 2 * BLOCK - 14,
       {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF3});
   for (uint32_t block = 2; block < blocks; ++block) {
@@ -39,12 +40,13 @@ Bytes FreshCard(uint32_t blocks, size_t remainder = 0, uint8_t remainderByte = 0
   // Boot record: signature, reserved, versions, blocks, spares, block size, root, reserved,
   // label length.
   Put(&image, 0,
-      {0xA5, 0xF1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, static_cast<uint8_t>(blocks), 0x00, 0x01,
-       0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00});
+      {0xA5, 0xF1, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, static_cast<uint8_t>(blocks),
+       0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00,
+       0xFF, 0xFF, 0x00, 0x00});
   // Root directory entry.
-  Put(&image, 26, {0xF3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                   0xFF, 0xFF, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0B, 'R', 'O',
-                   'O',  'T',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' '});
+  Put(&image, 26, {0xF3, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                   0xFF, 0xFF, 0xFF, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0B,
+                   'R',  'O',  'O',  'T',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',  ' '});
   // Allocation entries 0 (boot record) and 1 (root) of block 0.
   Put(&image, BLOCK - 20, {0x3F, 0x00, 0x00, 0x00, 0x1A, 0x00});
   Put(&image, BLOCK - 26, {0xBF, 0x1A, 0x00, 0x00, 0x21, 0x00});
@@ -57,9 +59,10 @@ Bytes Scribbled(size_t size) {
   return image;
 }
 
-const std::string FORMAT_SHOWN = "Flash File System II format in progress...  0%\b\b\b\b" + CLEARED +
-                                 CLEARED + "Reset the card in the socket 0. Please wait..." +
-                                 CLEARED + "Flash File System II card is ready.\n\n";
+const std::string FORMAT_SHOWN = "Flash File System II format in progress...  0%\b\b\b\b" +
+                                 CLEARED + CLEARED +
+                                 "Reset the card in the socket 0. Please wait..." + CLEARED +
+                                 "Flash File System II card is ready.\n\n";
 
 class FormatTest : public ffs2test::Ffs2CardTest {};
 
@@ -102,8 +105,8 @@ TEST_F(FormatTest, AFailedWriteIsReportedAndTheRunGoesOn) {
   UseCard(Bytes(4 * BLOCK, 0xFF), BLOCK, "write_fails_at = 0x20000\n");
   ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, 1); }), RETURNED);
   const std::string shown = out.Text();
-  const std::string report = "\nERROR:   Error occured during FFS2 formatting in socket 0\n" + CLEARED +
-                             "Reset the card in the socket 0. Please wait..." + CLEARED;
+  const std::string report = "\nERROR:   Error occured during FFS2 formatting in socket 0\n" +
+                             CLEARED + "Reset the card in the socket 0. Please wait..." + CLEARED;
   ASSERT_GE(shown.size(), report.size());
   EXPECT_EQ(shown.substr(shown.size() - report.size()), report);
   EXPECT_EQ(shown.find("card is ready"), std::string::npos);
@@ -138,7 +141,8 @@ TEST_F(FormatTest, CardsThatCannotBeFormatted) {
 }
 
 TEST_F(FormatTest, OnlyFlashCardsAreFormatted) {
-  UseBay("[services]\nsockets = 1\n\n[socket 0]\ncard = sram\nimage = socket0.img\nsize = 64K\ndrive = E\n");
+  UseBay("[services]\nsockets = 1\n\n"
+         "[socket 0]\ncard = sram\nimage = socket0.img\nsize = 64K\ndrive = E\n");
   EXPECT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, 1); }), 31);
   EXPECT_EQ(out.Text(), "\nERROR:   This function is not supported for the card in the socket 0\n");
 }
@@ -149,12 +153,13 @@ TEST(Ffs2Geometry, WhatTheFormatCanHold) {
     uint32_t blockSize;
     bool fits;
   } cases[] = {
-      {0x40000, 0x10000, true},  {0x10000, 0x10000, true}, {0xFFFF, 0x10000, false},
-      {0x100, 0, false},         {85 * 4, 85, true},       {84 * 4, 84, false},
+      {0x40000, 0x10000, true},   {0x10000, 0x10000, true},     {0xFFFF, 0x10000, false},
+      {0x100, 0, false},          {85 * 4, 85, true},           {84 * 4, 84, false},
       {0xFFFF * 512u, 512, true}, {0x10000 * 512u, 512, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Ffs2GeometryFits(c.mediaSize, c.blockSize), c.fits) << c.mediaSize << " / " << c.blockSize;
+    EXPECT_EQ(Ffs2GeometryFits(c.mediaSize, c.blockSize), c.fits)
+        << c.mediaSize << " / " << c.blockSize;
 }
 
 }  // namespace

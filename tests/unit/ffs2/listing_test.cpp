@@ -50,44 +50,53 @@ const ListingCase LISTING_CASES[] = {
     {"the root by a backslash", TREE, "\\", RETURNED,
      TREE_LINES + "1 subdirectories in directory\n4 files in directory\n"},
     {"a directory", TREE, "DOCS", RETURNED,
-     DirectoryLine("OLD     ", "   ") + FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
+     DirectoryLine("OLD     ", "   ") +
+         FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
          "1 subdirectories in directory\n1 files in directory\n"},
     {"lower case and a drive", TREE, "e:\\docs", RETURNED,
-     DirectoryLine("OLD     ", "   ") + FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
+     DirectoryLine("OLD     ", "   ") +
+         FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
          "1 subdirectories in directory\n1 files in directory\n"},
     {"a double backslash stops the path", TREE, "DOCS\\\\OLD", RETURNED,
-     DirectoryLine("OLD     ", "   ") + FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
+     DirectoryLine("OLD     ", "   ") +
+         FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
          "1 subdirectories in directory\n1 files in directory\n"},
     {"an empty directory", TREE, "\\DOCS\\OLD", RETURNED, std::string(NO_DIRECTORIES) + NO_FILES},
     {"up and down again", TREE, "DOCS\\OLD\\..\\..", RETURNED,
      TREE_LINES + "1 subdirectories in directory\n4 files in directory\n"},
     {"above the root", TREE, "..", 59, "\nERROR:   Can't change FFS2 directory: '..'\n"},
-    {"a missing directory", TREE, "DOCS\\NEW", 59, "\nERROR:   Can't change FFS2 directory: 'DOCS\\NEW'\n"},
+    {"a missing directory", TREE, "DOCS\\NEW", 59,
+     "\nERROR:   Can't change FFS2 directory: 'DOCS\\NEW'\n"},
     {"a file is no directory", TREE, "README.TXT", 59,
      "\nERROR:   Can't change FFS2 directory: 'README.TXT'\n"},
     {"deleted entries are not listed", TREE + "delete \\README.TXT\ndelete \\ALL.X\n", "", RETURNED,
-     DirectoryLine("DOCS    ", "   ") + FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
+     DirectoryLine("DOCS    ", "   ") +
+         FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          "1 subdirectories in directory\n2 files in directory\n"},
     {"a replaced entry under its replacement's name", TREE + "replace \\README.TXT \\NEW.DOC\n", "",
      RETURNED,
-     DirectoryLine("DOCS    ", "   ") + FileLine("NEW     ", "DOC", "01.01.2009", "12:00:00", ".....A") +
+     DirectoryLine("DOCS    ", "   ") +
+         FileLine("NEW     ", "DOC", "01.01.2009", "12:00:00", ".....A") +
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          FileLine("ALL     ", "X  ", "31.15.2107", "23:59:58", "RHS.SA") +
          "1 subdirectories in directory\n4 files in directory\n"},
     {"an entry of another type", TREE + "set \\VOLUME status=0x00FB\n", "", RETURNED,
-     DirectoryLine("DOCS    ", "   ") + FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
+     DirectoryLine("DOCS    ", "   ") +
+         FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
          "\nFFS2 warning: 'Unknown FFS2 entry type'\n" +
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          FileLine("ALL     ", "X  ", "31.15.2107", "23:59:58", "RHS.SA") +
          "1 subdirectories in directory\n3 files in directory\n"},
     {"a file without its date", TREE + "set \\ALL.X status=0x00F5\n", "", RETURNED,
-     DirectoryLine("DOCS    ", "   ") + FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
+     DirectoryLine("DOCS    ", "   ") +
+         FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          "\nFFS2 warning: 'Can't get file date, time and attributes'\n" +
          "1 subdirectories in directory\n4 files in directory\n"},
     {"a structure error ends the walk, the counts follow", TREE + "set \\EMPTY status=0x00FF\n", "",
      RETURNED,
-     DirectoryLine("DOCS    ", "   ") + FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
+     DirectoryLine("DOCS    ", "   ") +
+         FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
          "1 subdirectories in directory\n2 files in directory\n"},
     {"a card without FFS2", "card 3 4096\n", "DOCS", RETURNED, ""},
 };
@@ -99,7 +108,8 @@ TEST_F(ListingTest, LinesAndCounts) {
     out.Clear();
     UseCard(c.image);
     const char* path = c.path;
-    EXPECT_EQ(EndStatusOf([path] { ListFfs2Directory(ffs2test::SOCKET_0, path); }), c.status) << c.name;
+    EXPECT_EQ(EndStatusOf([path] { ListFfs2Directory(ffs2test::SOCKET_0, path); }), c.status)
+        << c.name;
     EXPECT_EQ(out.Text(), c.shown) << c.name;
     EXPECT_TRUE(ImageLockFree()) << c.name;
   }

@@ -1,8 +1,8 @@
 // Finding the boot record: which blocks qualify, and that a card without one is not FFS2.
 #include <gtest/gtest.h>
 
-#include "ffs2/memoryvolume.h"
 #include "ffs2/ffs2image.h"
+#include "ffs2/memoryvolume.h"
 
 namespace {
 
@@ -19,20 +19,20 @@ struct MountCase {
 const MountCase MOUNT_CASES[] = {
     {"freshly formatted", "card 3 512\nformat\n", 1, 0x00000001},
     {"erased card", "card 3 512\n", 0, NO_ENTRY},
-    {"zeroed card", "card 2 512\npoke 0 00\npoke 498 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
-                    "poke 1010 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n",
+    {"zeroed card",
+     "card 2 512\npoke 0 00\npoke 498 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+     "poke 1010 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n",
      0, NO_ENTRY},
     {"boot mark missing from the trailer", "card 3 512\nformat\ntrailer 0 status=0xC3FF\n", 0,
      NO_ENTRY},
     {"block not usable", "card 3 512\nformat\ntrailer 0 status=0xC3CE\n", 0, NO_ENTRY},
-    {"pointer names another logical block",
-     "card 3 512\nformat\ntrailer 0 boot=0x00010000\n", 0, NO_ENTRY},
+    {"pointer names another logical block", "card 3 512\nformat\ntrailer 0 boot=0x00010000\n", 0,
+     NO_ENTRY},
     {"bad signature", "card 3 512\nformat\npoke 0 A5 F0\n", 0, NO_ENTRY},
     {"bad second version", "card 3 512\nformat\npoke 8 00 03\n", 0, NO_ENTRY},
-    {"allocation index beyond the block",
-     "card 3 512\nformat\ntrailer 0 boot=0x00000053\n", 0, NO_ENTRY},
-    {"record offset beyond the block", "card 3 512\nformat\nalloc 0 0 offset=500\n", 0,
+    {"allocation index beyond the block", "card 3 512\nformat\ntrailer 0 boot=0x00000053\n", 0,
      NO_ENTRY},
+    {"record offset beyond the block", "card 3 512\nformat\nalloc 0 0 offset=500\n", 0, NO_ENTRY},
     {"root pointer taken from the record", "card 3 512\nformat\npoke 18 05 00 01 00\n", 1,
      0x00010005},
 };

@@ -42,13 +42,17 @@ struct TrailerCase {
 };
 
 const TrailerCase TRAILER_CASES[] = {
-    {"block 0 with the boot record", Trailer(0x00000000, 1, 0, 0xFFFF, 0xC3FE),
+    {"block 0 with the boot record",
+     Trailer(0x00000000, 1, 0, 0xFFFF, 0xC3FE),
      {0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFE, 0xC3}},
-    {"the spare block", Trailer(0xFFFFFFFF, 1, 0xFFFF, 0xFFFF, 0xF3FF),
+    {"the spare block",
+     Trailer(0xFFFFFFFF, 1, 0xFFFF, 0xFFFF, 0xF3FF),
      {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF3}},
-    {"physical block 2 is logical 1", Trailer(0xFFFFFFFF, 1, 1, 0xFFFE, 0xC3FF),
+    {"physical block 2 is logical 1",
+     Trailer(0xFFFFFFFF, 1, 1, 0xFFFE, 0xC3FF),
      {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFE, 0xFF, 0xFF, 0xC3}},
-    {"every field its own bytes", Trailer(0x12345678, 0x9ABCDEF0, 0x1357, 0xECA8, 0x2468),
+    {"every field its own bytes",
+     Trailer(0x12345678, 0x9ABCDEF0, 0x1357, 0xECA8, 0x2468),
      {0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0x9A, 0x57, 0x13, 0xA8, 0xEC, 0x68, 0x24}},
 };
 
@@ -149,7 +153,7 @@ TEST(AllocationEntryLayout, EntryKLiesBelowTheTrailer) {
   EXPECT_EQ(AllocationEntryOffset(0, 0x10000, 0), 0x10000u - 20);
   EXPECT_EQ(AllocationEntryOffset(0, 0x10000, 1), 0x10000u - 26);
   EXPECT_EQ(AllocationEntryOffset(3 * 512, 512, 5), 4u * 512 - 20 - 30);
-  EXPECT_TRUE(AllocationEntryInBlock(512, 82));   // 20 + 6 * 82 = 512
+  EXPECT_TRUE(AllocationEntryInBlock(512, 82));  // 20 + 6 * 82 = 512
   EXPECT_FALSE(AllocationEntryInBlock(512, 83));
   EXPECT_FALSE(AllocationEntryInBlock(512, 0xFFFF));
   EXPECT_FALSE(AllocationEntryInBlock(19, 0));
@@ -180,10 +184,8 @@ TEST(BootRecordLayout, AcceptedOnlyWithSignatureAndBothVersions) {
     uint16_t signature, versionA, versionB;
     bool accepted;
   } cases[] = {
-      {0xF1A5, 0x0200, 0x0200, true},
-      {0xA5F1, 0x0200, 0x0200, false},
-      {0xF1A5, 0x0100, 0x0200, false},
-      {0xF1A5, 0x0200, 0x0201, false},
+      {0xF1A5, 0x0200, 0x0200, true},  {0xA5F1, 0x0200, 0x0200, false},
+      {0xF1A5, 0x0100, 0x0200, false}, {0xF1A5, 0x0200, 0x0201, false},
       {0xFFFF, 0xFFFF, 0xFFFF, false},
   };
   for (const auto& c : cases) {
@@ -191,8 +193,8 @@ TEST(BootRecordLayout, AcceptedOnlyWithSignatureAndBothVersions) {
     record.signature = c.signature;
     record.versionA = c.versionA;
     record.versionB = c.versionB;
-    EXPECT_EQ(record.IsAccepted(), c.accepted) << std::hex << c.signature << " " << c.versionA
-                                                << " " << c.versionB;
+    EXPECT_EQ(record.IsAccepted(), c.accepted)
+        << std::hex << c.signature << " " << c.versionA << " " << c.versionB;
   }
 }
 
@@ -318,10 +320,10 @@ const NameCase NAME_CASES[] = {
 
 TEST(EntryNames, ComponentsMatchSpaceFilledFields) {
   for (const NameCase& c : NAME_CASES) {
-    EXPECT_EQ(NameMatches(reinterpret_cast<const uint8_t*>(c.nameField),
-                          reinterpret_cast<const uint8_t*>(c.extField), c.requestName,
-                          c.requestExt),
-              c.matches)
+    EXPECT_EQ(
+        NameMatches(reinterpret_cast<const uint8_t*>(c.nameField),
+                    reinterpret_cast<const uint8_t*>(c.extField), c.requestName, c.requestExt),
+        c.matches)
         << c.name;
   }
 }
@@ -346,12 +348,9 @@ TEST(EntryNames, ComponentNameTrimsSpacesControlBytesAndCommas) {
     const char* extField;
     const char* component;
   } cases[] = {
-      {"ROOT    ", "   ", "ROOT"},
-      {"README  ", "TXT", "README.TXT"},
-      {"NAME,,  ", "T, ", "NAME.T"},
-      {"AB\x01\x1F    ", "\x01  ", "AB"},
-      {"A B     ", "   ", "A B"},
-      {"ABCDEFGH", "XYZ", "ABCDEFGH.XYZ"},
+      {"ROOT    ", "   ", "ROOT"},   {"README  ", "TXT", "README.TXT"},
+      {"NAME,,  ", "T, ", "NAME.T"}, {"AB\x01\x1F    ", "\x01  ", "AB"},
+      {"A B     ", "   ", "A B"},    {"ABCDEFGH", "XYZ", "ABCDEFGH.XYZ"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ComponentName(reinterpret_cast<const uint8_t*>(c.nameField),

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ffs2/entryname.h"
-#include "ffs2/memoryvolume.h"
 #include "ffs2/ffs2image.h"
+#include "ffs2/memoryvolume.h"
 
 namespace ffs2test {
 

@@ -31,17 +31,29 @@ const WalkCase WALK_CASES[] = {
     {"deleted middle entry", TREE + "delete \\A.TXT\n", {"DOCS", "C"}, StatusOk},
     {"deleted last entry", TREE + "delete \\C\n", {"DOCS", "A.TXT"}, StatusOk},
     {"everything deleted", TREE + "delete \\DOCS\ndelete \\A.TXT\ndelete \\C\n", {}, StatusOk},
-    {"replaced entry read as its replacement", TREE + "replace \\A.TXT \\NEW.DAT\n",
-     {"DOCS", "NEW.DAT", "C"}, StatusOk},
-    {"replaced twice", TREE + "replace \\A.TXT \\B.DAT\nreplace \\A.TXT \\C.DAT\n",
-     {"DOCS", "C.DAT", "C"}, StatusOk},
+    {"replaced entry read as its replacement",
+     TREE + "replace \\A.TXT \\NEW.DAT\n",
+     {"DOCS", "NEW.DAT", "C"},
+     StatusOk},
+    {"replaced twice",
+     TREE + "replace \\A.TXT \\B.DAT\nreplace \\A.TXT \\C.DAT\n",
+     {"DOCS", "C.DAT", "C"},
+     StatusOk},
     {"replaced last entry, then another added",
-     TREE + "replace \\C \\D\nfile \\E\n", {"DOCS", "A.TXT", "D", "E"}, StatusOk},
-    {"replacement that is deleted", TREE + "replace \\A.TXT \\NEW\ndelete \\A.TXT\n",
-     {"DOCS", "C"}, StatusOk},
-    {"invalid entry ends the walk", TREE + "set \\A.TXT status=0x00FF\n", {"DOCS"},
+     TREE + "replace \\C \\D\nfile \\E\n",
+     {"DOCS", "A.TXT", "D", "E"},
+     StatusOk},
+    {"replacement that is deleted",
+     TREE + "replace \\A.TXT \\NEW\ndelete \\A.TXT\n",
+     {"DOCS", "C"},
+     StatusOk},
+    {"invalid entry ends the walk",
+     TREE + "set \\A.TXT status=0x00FF\n",
+     {"DOCS"},
      StatusBadStructure},
-    {"invalid deleted entry ends it too", TREE + "set \\A.TXT status=0x00FE\n", {"DOCS"},
+    {"invalid deleted entry ends it too",
+     TREE + "set \\A.TXT status=0x00FE\n",
+     {"DOCS"},
      StatusBadStructure},
 };
 
@@ -62,7 +74,8 @@ TEST(DirectoryWalk, AReplacedEntryComesWithItsReplacementsPointer) {
   EXPECT_EQ(cursor.pointer, writer.PointerOf("\\DOCS"));
   ASSERT_EQ(volume->NextEntry(&cursor, &entry), 1);
   EXPECT_EQ(ffs2test::NameOf(entry), "NEW");
-  EXPECT_EQ(cursor.pointer, writer.PointerOf("\\A.TXT")) << "the writer's path names the replacement";
+  EXPECT_EQ(cursor.pointer, writer.PointerOf("\\A.TXT"))
+      << "the writer's path names the replacement";
   ASSERT_EQ(volume->NextEntry(&cursor, &entry), 1);
   EXPECT_EQ(volume->NextEntry(&cursor, &entry), 0);
   EXPECT_EQ(cursor.pointer, NO_ENTRY);
@@ -186,8 +199,8 @@ TEST(FindFile, FilesByPathTheCurrentDirectoryKept) {
 }
 
 TEST(FindFile, DeletedAndReplacedFiles) {
-  ffs2test::ImageWriter writer =
-      ffs2test::ImageScript::Writer(TREE + "file \\A.TXT\ndelete \\C\nreplace \\DOCS\\B.TXT \\DOCS\\X.Y\n");
+  ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(
+      TREE + "file \\A.TXT\ndelete \\C\nreplace \\DOCS\\B.TXT \\DOCS\\X.Y\n");
   auto volume = MountedVolume(writer.Card());
   EXPECT_EQ(volume->FindFile("C"), NO_ENTRY) << "deleted";
   EXPECT_EQ(volume->FindFile("DOCS\\B.TXT"), NO_ENTRY) << "replaced under another name";
