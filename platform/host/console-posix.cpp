@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 #include "host/console.h"
+#include "utf16join.h"
 
 namespace host {
 namespace {
 
 bool initialised = false;
 bool stdoutIsTerminal = false;
-uint16_t pendingHighSurrogate = 0;
+Utf16Joiner wideJoiner;
 bool cursorHidden = false;
 bool cursorRestoreRegistered = false;
 
@@ -84,26 +85,14 @@ void WriteStdout(char c) {
 
 void WriteStdoutWide(uint16_t ch) {
   InitConsole();
-  const bool high = ch >= 0xD800 && ch <= 0xDBFF;
-  const bool low = ch >= 0xDC00 && ch <= 0xDFFF;
-  if (pendingHighSurrogate != 0) {
-    const uint16_t first = pendingHighSurrogate;
-    pendingHighSurrogate = 0;
-    if (low) {
-      WriteCodePoint(0x10000 + ((static_cast<uint32_t>(first - 0xD800) << 10) | (ch - 0xDC00)));
-      return;
-    }
-    WriteStdout('?');  // a high surrogate without its pair has no encoding
-  }
-  if (high) {
-    pendingHighSurrogate = ch;
-    return;
-  }
-  if (low) {
-    WriteStdout('?');
-    return;
-  }
-  WriteCodePoint(ch);
+  wideJoiner.Feed(
+      ch,
+      [](const uint16_t* units, int count) {
+        WriteCodePoint(count == 2 ? 0x10000 + ((static_cast<uint32_t>(units[0] - 0xD800) << 10) |
+                                               (units[1] - 0xDC00))
+                                  : units[0]);
+      },
+      [] { WriteStdout('?'); });
 }
 
 void FlushStdout() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/console.h"
+#include "utf16join.h"
 
 namespace host {
 namespace {
@@ -16,7 +17,7 @@ constexpr size_t REDIRECTED_BUFFER_SIZE = 4096;
 
 bool initialised = false;
 bool stdoutIsConsole = false;
-uint16_t pendingHighSurrogate = 0;
+Utf16Joiner wideJoiner;
 bool cursorHidden = false;
 bool cursorRestoreRegistered = false;
 CONSOLE_CURSOR_INFO cursorAtStart = {25, TRUE};
@@ -106,32 +107,18 @@ void WriteStdout(char c) {
 
 void WriteStdoutWide(uint16_t ch) {
   InitConsole();
-  const bool high = ch >= 0xD800 && ch <= 0xDBFF;
-  const bool low = ch >= 0xDC00 && ch <= 0xDFFF;
-  if (pendingHighSurrogate != 0) {
-    const wchar_t pair[2] = {static_cast<wchar_t>(pendingHighSurrogate),
-                             static_cast<wchar_t>(ch)};
-    pendingHighSurrogate = 0;
-    if (low) {
-      WriteConverted(pair, 2);
-      return;
-    }
-    WriteStdout('?');  // a high surrogate without its pair has no encoding
-  }
-  if (high) {
-    pendingHighSurrogate = ch;
-    return;
-  }
-  if (low) {
-    WriteStdout('?');
-    return;
-  }
-  if (ch == 0) {
-    WriteStdout('\0');
-    return;
-  }
-  const wchar_t single = static_cast<wchar_t>(ch);
-  WriteConverted(&single, 1);
+  wideJoiner.Feed(
+      ch,
+      [](const uint16_t* units, int count) {
+        if (units[0] == 0) {
+          WriteStdout('\0');
+          return;
+        }
+        const wchar_t text[2] = {static_cast<wchar_t>(units[0]),
+                                 static_cast<wchar_t>(count == 2 ? units[1] : 0)};
+        WriteConverted(text, count);
+      },
+      [] { WriteStdout('?'); });
 }
 
 void FlushStdout() {
