@@ -47,6 +47,9 @@ class PtyProcess:
                 fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
                 attrs = termios.tcgetattr(0)
                 attrs[1] &= ~termios.ONLCR
+                # Ctrl+C would otherwise make the terminal throw away output the test has
+                # not read yet, and the test would see lines the program did print go missing.
+                attrs[3] |= termios.NOFLSH
                 termios.tcsetattr(0, termios.TCSANOW, attrs)
                 if stdout_fd is not None:
                     os.dup2(stdout_fd, 1)
@@ -97,6 +100,12 @@ class PtyProcess:
 
     def send(self, data):
         os.write(self.fd, data)
+
+    @property
+    def printed(self):
+        """The output without the terminal's own echo of Ctrl+C, which lands wherever the
+        program's output happens to be when the key is taken in, even inside a line."""
+        return self.output.replace(b"^C", b"")
 
     def modes(self):
         """The terminal's local modes (lflag), as the program left them."""

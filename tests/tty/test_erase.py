@@ -144,7 +144,7 @@ def break_the_loop(proc, seen):
     proc.read_until(seen, timeout=20)
     proc.send(b"\x03")
     assert proc.wait(timeout=30) == ("exit", 41), proc.status
-    return proc.output
+    return proc.printed
 
 
 def test_faults_end_the_line_and_show_the_cursor(args):
@@ -184,10 +184,10 @@ def test_ctrl_c_during_the_sector_count(args):
     try:
         output = break_the_loop(proc, b"3 sectors from total 40960 erased.")
         shown = [int(n) for n in re.findall(rb"(\d+) sectors from total 40960 erased\.", output)]
-        assert shown == list(range(1, len(shown) + 1)), "counts not in order"
+        assert shown == list(range(1, len(shown) + 1)), ("counts not in order", shown[-5:])
         tail = output[output.rfind(b"sectors from total"):]
         # The line is ended, the cursor comes back, the socket is reset, the break reported.
-        assert tail.startswith(b"sectors from total 40960 erased.\r\n"), tail[:80]
+        assert tail.startswith(b"sectors from total 40960 erased.\r\n"), tail[:200]
         assert_cursor_shown_after_hiding(output)
         assert b"Reset the card in the socket 0. Please wait..." in tail
         assert tail.endswith(ABORTED), tail[-80:]

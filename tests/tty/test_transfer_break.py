@@ -53,11 +53,12 @@ class BigBay:
 
 def assert_ended_cleanly(proc):
     assert proc.status == ("exit", 41), (proc.status, proc.output[-300:])
-    assert proc.output.endswith(ABORTED), proc.output[-300:]
-    assert b"Data was transfered." not in proc.output
+    output = proc.printed
+    assert output.endswith(ABORTED), output[-300:]
+    assert b"Data was transfered." not in output
     # After the loop hid the cursor: the line is ended and the cursor shown again before
     # the message.
-    tail = proc.output[proc.output.rfind(CURSOR_HIDDEN):]
+    tail = output[output.rfind(CURSOR_HIDDEN):]
     shown = tail.find(CURSOR_SHOWN)
     assert shown >= 0, tail[-300:]
     assert tail[:shown].endswith(b"\r\n"), tail[-300:]
