@@ -1,5 +1,6 @@
 // Data files on POSIX: existence and length from stat, directories refused at the open
-// (reading one would only fail later, at its first block).
+// (reading one would only fail later, at its first block), read-only files refused for
+// writing.
 #include <sys/stat.h>
 
 #include "host/datafile.h"
@@ -13,6 +14,12 @@ uint16_t FileExists(const char* name) {
 
 uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
   *file = nullptr;
+  // A read-only file stays unwritten for every user: the owner's write permission is
+  // what the read-only attribute means here, and the superuser would pass over it.
+  struct stat existing;
+  if (forWriting != 0 && ::stat(name, &existing) == 0 && S_ISREG(existing.st_mode) &&
+      (existing.st_mode & S_IWUSR) == 0)
+    return NO_DATA_FILE;
   std::FILE* stream = std::fopen(name, forWriting != 0 ? "w+b" : "rb");
   if (stream == nullptr) return NO_DATA_FILE;
   struct stat info;

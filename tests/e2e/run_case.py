@@ -12,11 +12,18 @@ A case is a directory:
   *.hex        optional: binary inputs written as hex text; "ab.bin.hex" becomes "ab.bin"
                (whitespace and '#' comments are ignored)
   images/      optional: files copied into the run directory as they are
+  *.ffs2       optional: card images described as text for tests/fuzz/ffs2_image (see
+               tests/unit/ffs2/ffs2image.h); "socket0.img.ffs2" becomes "socket0.img"
+  hosttree     optional: host files and directories made in the run directory before the
+               run (format in hosttree.py)
+  expect-tree  optional: the host trees the run directory must hold afterwards, in the
+               same format; every tree whose top directory the file names is listed whole
   expect/      optional: files the run directory must hold afterwards, compared byte for
                byte (hex forms accepted: "socket0.img.hex")
 
 Every file of the case is copied into a fresh temporary run directory, which is the
-working directory of the run; "$RUN" in cmd, env, stdout and stderr stands for its path.
+working directory of the run; "$RUN" in cmd, env, stdout and stderr stands for its path,
+and "$/" in stdout and stderr for the host's path separator ("/", under wine "\").
 
 The Windows build runs under wine with --wine (tarnex.exe given by --tarnex, or as the
 value of --wine), in the prefix named by --wineprefix (made by wineprefix.py; without it
@@ -45,6 +52,7 @@ import subprocess
 import sys
 import tempfile
 
+import hosttree
 import wineprefix
 
 NAMES = {0x0D: "<CR>", 0x07: "<BEL>", 0x08: "<BS>", 0x1B: "<ESC>"}
@@ -79,10 +87,25 @@ def unhex(text: str) -> bytes:
     return bytes.fromhex("".join(digits))
 
 
-def prepare(case_dir: str, run_dir: str) -> None:
+def build_ffs2_image(tool: str, description: str) -> bytes:
+    if not tool:
+        raise SystemExit("the case describes a card image: --ffs2-image is needed")
+    made = subprocess.run([tool, description], capture_output=True, check=True)
+    return unhex(made.stdout.decode())
+
+
+def prepare(case_dir: str, run_dir: str, ffs2_image: str) -> None:
     for name in os.listdir(case_dir):
         src = os.path.join(case_dir, name)
-        if name == "expect":
+        if name in ("expect", "expect-tree"):
+            continue
+        if name == "hosttree":
+            with open(src) as fh:
+                hosttree.build(hosttree.parse(fh.read()), run_dir)
+            continue
+        if name.endswith(".ffs2"):
+            with open(os.path.join(run_dir, name[:-5]), "wb") as fh:
+                fh.write(build_ffs2_image(ffs2_image, src))
             continue
         if os.path.isdir(src):
             if name == "images":
@@ -147,7 +170,7 @@ def install_windows_programs(case: str, run_dir: str, bin_dir: str) -> bool:
 
 
 def run_case(a, case: str, run_dir: str, prefix) -> bool:
-    prepare(case, run_dir)
+    prepare(case, run_dir, a.ffs2_image)
     wine = prefix is not None
     exe = os.path.abspath(a.wine or a.tarnex) if wine else None
     if wine and not install_windows_programs(case, run_dir, os.path.dirname(exe)):
@@ -156,6 +179,9 @@ def run_case(a, case: str, run_dir: str, prefix) -> bool:
 
     def subst(text: str) -> str:
         return text.replace("$RUN", run_path)
+
+    def subst_output(text: str) -> str:
+        return subst(text).replace("$/", "\\" if wine else "/")
 
     env = dict(os.environ)
     env.pop("CARDBAY", None)
@@ -196,11 +222,11 @@ def run_case(a, case: str, run_dir: str, prefix) -> bool:
         print("exit status %d, expected %d" % (proc.returncode, want_status))
         ok = False
     with open(expected_file(case, "stdout", wine)) as fh:
-        ok &= compare("stdout", subst(fh.read()), escape(proc.stdout, crlf=True))
+        ok &= compare("stdout", subst_output(fh.read()), escape(proc.stdout, crlf=True))
     err_file = expected_file(case, "stderr", wine)
     if os.path.exists(err_file):
         with open(err_file) as fh:
-            ok &= compare("stderr", subst(fh.read()), escape(proc.stderr, crlf=False))
+            ok &= compare("stderr", subst_output(fh.read()), escape(proc.stderr, crlf=False))
     elif proc.stderr:
         print("unexpected stderr:\n" + proc.stderr.decode(errors="replace"))
         ok = False
@@ -220,6 +246,12 @@ def run_case(a, case: str, run_dir: str, prefix) -> bool:
             if got != want:
                 print("file %s differs from expect/%s" % (path, name))
                 ok = False
+    tree_file = expected_file(case, "expect-tree", wine)
+    if os.path.exists(tree_file):
+        with open(tree_file) as fh:
+            want = hosttree.parse(fh.read())
+        got = hosttree.read(run_dir, hosttree.top_directories(want))
+        ok &= compare("host tree", hosttree.render(want), hosttree.render(got, like=want))
     if wine:
         for path in stray_default_bay_data(prefix):
             print("the default bay wrote into the wine prefix (%s), not into the run "
@@ -234,6 +266,7 @@ def main() -> int:
     ap.add_argument("--wine", nargs="?", const="", default=None, metavar="TARNEX_EXE",
                     help="run the Windows build under wine")
     ap.add_argument("--wineprefix", help="a prefix made by wineprefix.py setup")
+    ap.add_argument("--ffs2-image", help="the image tool, for cases with *.ffs2 images")
     ap.add_argument("case", nargs="?")
     ap.add_argument("--keep", action="store_true", help="keep the run directory")
     a = ap.parse_args()

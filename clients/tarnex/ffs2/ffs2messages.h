@@ -11,3 +11,12 @@ constexpr MessageCode MSG_FFS2_WRITE_PROTECTED = MSG_FATAL | 0x28;
 constexpr MessageCode MSG_FFS2_ABORTED = MSG_FATAL | 0x29;
 constexpr MessageCode MSG_FFS2_CANT_CHANGE_DIRECTORY = MSG_FATAL | 0x3B;
 constexpr MessageCode MSG_FFS2_FORMAT_FAILED = MSG_FATAL | 0x3D;
+
+// The copy commands: reported while the run goes on, or ending it.
+constexpr MessageCode MSG_COPY_CANT_READ = MSG_FATAL | 0x2A;
+constexpr MessageCode MSG_COPY_CANT_WRITE = MSG_FATAL | 0x2B;
+constexpr MessageCode MSG_COPY_WRITE_FAILED = MSG_FATAL | 0x2E;
+constexpr MessageCode MSG_COPY_READ_FAILED = MSG_FATAL | 0x30;
+constexpr MessageCode MSG_COPY_CANT_CREATE_HOST_DIRECTORY = MSG_FATAL | 0x38;
+constexpr MessageCode MSG_COPY_CANT_CREATE_CARD_DIRECTORY = MSG_FATAL | 0x3A;
+constexpr MessageCode MSG_COPY_CANT_FIND_HOST_FILES = MSG_FATAL | 0x3C;

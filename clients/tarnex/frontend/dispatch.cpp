@@ -8,11 +8,12 @@
 #include "commands/identify.h"
 #include "commands/rawtransfer.h"
 #include "console/messages.h"
+#include "ffs2/copyfromcard.h"
+#include "ffs2/copytocard.h"
 #include "ffs2/directorylisting.h"
 #include "ffs2/ffs2format.h"
 #include "ffs2/spacecheck.h"
 #include "frontend/settings.h"
-#include "frontend/unavailable.h"
 
 namespace {
 
@@ -56,12 +57,12 @@ const DispatchLine DISPATCH_TABLE[] = {
     {[] { return Settings.CopyFromTarget != TARGET_NONE; },
      [] {
        RequirePath();
-       ReportNotAvailable("copy from card");
+       CopyFromCard(Settings.CopyFromTarget, Settings.TargetPath, Settings.AssumeYes);
      }},
     {[] { return Settings.CopyToTarget != TARGET_NONE; },
      [] {
        RequirePath();
-       ReportNotAvailable("copy to card");
+       CopyToCard(Settings.CopyToTarget, Settings.TargetPath);
      }},
     {[] { return Settings.CheckTarget != TARGET_NONE; },
      [] { CheckCard(Settings.CheckTarget); }},

@@ -1,0 +1,16 @@
+#include "ffs2/copyshared.h"
+
+#include "console/outputstream.h"
+#include "frontend/settings.h"
+#include "host/hostpath.h"
+
+std::string JoinHostPath(const std::string& directory, const std::string& name) {
+  const char separator = host::PathSeparator();
+  if (!directory.empty() && directory.back() == separator) return directory + name;
+  return directory + separator + name;
+}
+
+void PrintCopyResult(const std::string& name, uint16_t result) {
+  if (Settings.SilentMode != 0 || Output == nullptr) return;
+  Output->Print(result != 0 ? "'%s'. Copied\n" : "'%s'. Copy failed\n", name.c_str());
+}

@@ -1,0 +1,14 @@
+// What the two copy commands share about host paths, their lines and their buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Data moves between card and host in pieces of this size.
+constexpr uint16_t COPY_BUFFER_SIZE = 65535;
+
+// The directory, the host's separator unless the directory ends with one, the name.
+std::string JoinHostPath(const std::string& directory, const std::string& name);
+
+// "'%s'. Copied" or "'%s'. Copy failed" for one entry (nothing in silent mode).
+void PrintCopyResult(const std::string& name, uint16_t result);

@@ -1,0 +1,38 @@
+// The /CC command: a host directory with all its files and subdirectories copied onto
+// the card, as a directory of the card's root, under the host's short names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ffs2/ffs2volume.h"
+#include "frontend/settings.h"
+
+void CopyToCard(CardTarget target, const char* hostDirectory);
+
+// A host file or directory: as the lines show it (short names below the top) and as the
+// host opens it (the names the file system holds; on a host without short names the
+// shown path names nothing).
+struct HostPlace {
+  std::string shown;
+  std::string actual;
+};
+
+// The card directory a host directory is copied into: the last component of the host
+// path (all of a path of 3 characters or fewer, such as a drive's root), in 8.3 form so
+// that a second copy finds it again.
+std::string CardDirectoryFor(const std::string& hostDirectory);
+
+class HostToCardCopy {
+ public:
+  explicit HostToCardCopy(Ffs2Volume& volume) : volume_(volume) {}
+
+  // Copies the host directory's entries into the card directory (empty: the current
+  // one), which is made when missing. Nonzero on success.
+  uint16_t CopyTreeToCard(const HostPlace& hostDirectory, const std::string& cardDirectory);
+  // 1 when the whole file was copied.
+  uint16_t CopyFileToCard(const HostPlace& hostPath, const std::string& cardName);
+
+ private:
+  Ffs2Volume& volume_;
+};
