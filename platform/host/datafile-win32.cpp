@@ -13,6 +13,12 @@ uint16_t FileExists(const char* name) {
 
 uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
   *file = nullptr;
+  // Windows refuses to write a read-only file; asked first so that a host which lets a
+  // privileged user pass over it (wine run as root) refuses as well.
+  const DWORD attributes = ::GetFileAttributesA(name);
+  if (forWriting != 0 && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return NO_DATA_FILE;
   // The run-time refuses to open a directory as a stream.
   std::FILE* stream = std::fopen(name, forWriting != 0 ? "w+b" : "rb");
   if (stream == nullptr) return NO_DATA_FILE;

@@ -9,6 +9,9 @@ files, files of up to 150,000 bytes, read-only files) goes onto a freshly format
 the same bytes, the same modification time (set to even seconds, as the card keeps
 them) and the same read-only state. A second /CC skips every file and makes nothing new.
 A card that fills up keeps the files copied before, and the part of the file it met.
+
+With --wine the Windows build runs under wine (tarnex.exe given by --tarnex), in the prefix
+named by --wineprefix (made by wineprefix.py); there the host gives the short names.
 """
 import argparse
 import os
@@ -19,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import wineprefix
 
 BAY = """[services]
 level = 0x0210
@@ -78,21 +83,44 @@ def make_tree(root):
     return files
 
 
-def run(tarnex, args, work, env):
-    proc = subprocess.run([tarnex] + args, cwd=work, env=env, capture_output=True,
-                          stdin=subprocess.DEVNULL, timeout=600)
+class Tarnex:
+    """The program to run in a work directory: natively, or under wine in a prefix."""
+
+    def __init__(self, program, prefix=None):
+        self.program = program
+        self.prefix = prefix
+        self.separator = "\\" if prefix else "/"
+
+    def environment(self, work):
+        if self.prefix is None:
+            return dict(os.environ, CARDBAY=os.path.join(work, "bay.ini"),
+                        XDG_DATA_HOME=os.path.join(work, "data"), TMPDIR=work)
+        env = wineprefix.wine_environment(self.prefix)
+        env.update(CARDBAY=wineprefix.windows_path(os.path.join(work, "bay.ini")),
+                   LOCALAPPDATA=wineprefix.windows_path(os.path.join(work, "data")),
+                   HOME=work)
+        return env
+
+    def command(self):
+        return ["wine", self.program] if self.prefix else [self.program]
+
+
+def run(tarnex, args, work):
+    proc = subprocess.run(tarnex.command() + args, cwd=work, env=tarnex.environment(work),
+                          capture_output=True, stdin=subprocess.DEVNULL, timeout=600)
     out = proc.stdout.decode("latin-1").replace("\r\n", "\n")
-    if proc.returncode != 0 or proc.stderr:
+    # wine may print notes of its own on standard error; tarnex itself prints none there.
+    if proc.returncode != 0 or (proc.stderr and tarnex.prefix is None):
         raise AssertionError("%s: status %d\n%s%s" % (args, proc.returncode, out,
                                                       proc.stderr.decode("latin-1")))
     return out.splitlines()
 
 
-def short_paths(lines, top):
-    """{long path below top: short path below top} from the lines of /CC: the shown
-    paths use the short name of every component below the top."""
+def short_paths(lines, top, separator):
+    """The shown paths of /CC's lines below top, in the order of the walk, with "/"
+    between components: they use the short name of every component below the top."""
     shown = [COPYING.match(line).group(1) for line in lines if COPYING.match(line)]
-    return [path[len(top) + 1:] for path in shown]
+    return [path[len(top) + 1:].replace(separator, "/") for path in shown]
 
 
 def full_card(tarnex):
@@ -100,8 +128,6 @@ def full_card(tarnex):
     file that did not fit comes back as far as it was written, later files are tried."""
     work = tempfile.mkdtemp(prefix="tarnex-fullcard-")
     try:
-        env = dict(os.environ, CARDBAY=os.path.join(work, "bay.ini"),
-                   XDG_DATA_HOME=os.path.join(work, "data"), TMPDIR=work)
         with open(os.path.join(work, "bay.ini"), "w") as fh:
             fh.write(BAY.replace("16M", "32K").replace("64K", "4K"))
         os.makedirs(os.path.join(work, "tree"))
@@ -109,12 +135,12 @@ def full_card(tarnex):
         for name, data in (("a.bin", first), ("b.bin", big), ("c.bin", b"after")):
             with open(os.path.join(work, "tree", name), "wb") as fh:
                 fh.write(data)
-        run(tarnex, ["/FF:0", "/Y"], work, env)
-        lines = run(tarnex, ["/CC:0", "/CD:tree"], work, env)
+        run(tarnex, ["/FF:0", "/Y"], work)
+        lines = run(tarnex, ["/CC:0", "/CD:tree"], work)
         assert "'A.BIN'. Copied" in lines, lines
         assert "'B.BIN'. Copy failed" in lines, lines
-        assert "'tree/c.bin'. Copying..." in lines, lines
-        run(tarnex, ["/CF:0", "/CD:out"], work, env)
+        assert "'tree%sc.bin'. Copying..." % tarnex.separator in lines, lines
+        run(tarnex, ["/CF:0", "/CD:out"], work)
         with open(os.path.join(work, "out", "TREE", "A.BIN"), "rb") as fh:
             assert fh.read() == first
         with open(os.path.join(work, "out", "TREE", "B.BIN"), "rb") as fh:
@@ -127,24 +153,27 @@ def full_card(tarnex):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tarnex", required=True)
+    ap.add_argument("--wine", action="store_true")
+    ap.add_argument("--wineprefix")
     a = ap.parse_args()
-    tarnex = os.path.abspath(a.tarnex)
+    if a.wine and not a.wineprefix:
+        ap.error("--wine needs --wineprefix")
+    tarnex = Tarnex(os.path.abspath(a.tarnex),
+                    os.path.abspath(a.wineprefix) if a.wine else None)
     full_card(tarnex)
     work = tempfile.mkdtemp(prefix="tarnex-roundtrip-")
     try:
-        env = dict(os.environ, CARDBAY=os.path.join(work, "bay.ini"),
-                   XDG_DATA_HOME=os.path.join(work, "data"), TMPDIR=work)
         with open(os.path.join(work, "bay.ini"), "w") as fh:
             fh.write(BAY)
         files = make_tree(os.path.join(work, "tree"))
-        run(tarnex, ["/FF:0", "/Y"], work, env)
-        lines = run(tarnex, ["/CC:0", "/CD:tree"], work, env)
+        run(tarnex, ["/FF:0", "/Y"], work)
+        lines = run(tarnex, ["/CC:0", "/CD:tree"], work)
         failed = [line for line in lines if "Copy failed" in line or "ERROR" in line]
         assert not failed, failed
 
         # The shown paths come in the order of the walk: match them with the long paths
         # by walking the host tree in the same order (letter case ignored, then bytes).
-        shown = short_paths(lines, "tree")
+        shown = short_paths(lines, "tree", tarnex.separator)
         walked = []
 
         def walk(relative):
@@ -164,7 +193,7 @@ def main():
                 stem, _, extension = part.partition(".")
                 assert 1 <= len(stem) <= 8 and len(extension) <= 3 and "." not in extension, part
 
-        run(tarnex, ["/CF:0", "/CD:out"], work, env)
+        run(tarnex, ["/CF:0", "/CD:out"], work)
         copied = 0
         for path, (data, mtime, readonly) in files.items():
             # The card keeps names in upper case.
@@ -179,7 +208,7 @@ def main():
         assert produced == len(files), (produced, len(files))
 
         before = open(os.path.join(work, "socket0.img"), "rb").read()
-        again = run(tarnex, ["/CC:0", "/CD:tree"], work, env)
+        again = run(tarnex, ["/CC:0", "/CD:tree"], work)
         skipped = [line for line in again if line.endswith("already exists. Skipped ...")]
         assert len(skipped) == len(files), (len(skipped), len(files))
         assert open(os.path.join(work, "socket0.img"), "rb").read() == before, \
