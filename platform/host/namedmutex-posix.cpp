@@ -18,12 +18,15 @@ namespace {
 
 struct HeldLock {
   int fd;
-  unsigned holders;
-  pid_t owner;  // a child made by fork inherits the table, not the lock
+  unsigned holders;  // 0: open but not locked
+  pid_t owner;       // a child made by fork inherits the table, not the lock
+  dev_t device;      // the file the descriptor is open on
+  ino_t inode;
 };
 
-// Locks this process holds, by name: flock on a second descriptor of the same file would
-// wait for the first one forever, so a nested lock shares the first one's descriptor.
+// Lock files this process has opened, by path, held or not: flock on a second descriptor
+// of the same file would wait for the first one forever, so a nested lock shares the
+// first one's descriptor.
 typedef std::map<std::string, HeldLock> HeldLocks;
 
 HeldLocks& HeldByProcess() {
@@ -45,16 +48,23 @@ std::string LockFilePath(const char* name) {
 
 // The lock file itself: never through a link, never anything but a regular file (a FIFO
 // planted under the name must not block the open).
-int OpenLockFile(const std::string& path) {
+int OpenLockFile(const std::string& path, struct stat* info) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
                         0600);
   if (fd < 0) return -1;
-  struct stat info{};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+// Whether the path still names the file an unlocked entry has open: one removed or
+// replaced meanwhile (by a link, say) is opened again, as at the first lock.
+bool StillNamed(const std::string& path, const HeldLock& lock) {
+  struct stat info{};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         info.st_dev == lock.device && info.st_ino == lock.inode;
 }
 
 bool LockExclusive(int fd) {
@@ -69,23 +79,27 @@ bool LockExclusive(int fd) {
 
 NamedMutexLock::NamedMutexLock(const char* name) {
   if (!IsPlainName(name)) return;
+  const std::string path = LockFilePath(name);
   HeldLocks& held = HeldByProcess();
-  auto entry = held.find(name);
+  auto entry = held.find(path);
   if (entry != held.end() && entry->second.owner != ::getpid()) {
     // Inherited through fork: the descriptor is shared with the parent, whose lock an
     // unlock here would release; the entry is just forgotten.
     held.erase(entry);
     entry = held.end();
   }
-  if (entry == held.end()) {
-    const int fd = OpenLockFile(LockFilePath(name));
-    if (fd < 0) return;
-    if (!LockExclusive(fd)) {
-      ::close(fd);
-      return;
-    }
-    entry = held.emplace(name, HeldLock{fd, 0, ::getpid()}).first;
+  if (entry != held.end() && entry->second.holders == 0 && !StillNamed(path, entry->second)) {
+    ::close(entry->second.fd);
+    held.erase(entry);
+    entry = held.end();
   }
+  if (entry == held.end()) {
+    struct stat info{};
+    const int fd = OpenLockFile(path, &info);
+    if (fd < 0) return;
+    entry = held.emplace(path, HeldLock{fd, 0, ::getpid(), info.st_dev, info.st_ino}).first;
+  }
+  if (entry->second.holders == 0 && !LockExclusive(entry->second.fd)) return;
   ++entry->second.holders;
   handle_ = reinterpret_cast<intptr_t>(&*entry);  // map nodes do not move
   held_ = true;
@@ -95,11 +109,8 @@ NamedMutexLock::~NamedMutexLock() {
   if (!held_) return;
   auto* entry = reinterpret_cast<HeldLocks::value_type*>(handle_);
   if (--entry->second.holders > 0) return;
-  const int fd = entry->second.fd;
-  HeldLocks& held = HeldByProcess();
-  held.erase(held.find(entry->first));
-  ::flock(fd, LOCK_UN);
-  ::close(fd);
+  // The lock file stays open for the next lock: every print takes this mutex.
+  ::flock(entry->second.fd, LOCK_UN);
 }
 
 }  // namespace host

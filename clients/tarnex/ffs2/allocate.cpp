@@ -27,14 +27,14 @@ uint16_t Ffs2Volume::Allocate(EntryPointer* pointer, uint16_t size, bool mustFit
   uint8_t bytes[AllocationEntry::SIZE];
   entry.Encode(bytes);
   bool written =
-      WriteMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index)),
+      WriteCard(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index)),
                  AllocationEntry::SIZE, bytes) != 0;
   if (written && index != 0) {
     AllocationEntry previous = choice.space.lastEntry;
     ClearLastEntry(&previous);
     previous.Encode(bytes);
     written =
-        WriteMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index - 1)),
+        WriteCard(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index - 1)),
                    AllocationEntry::SIZE, bytes) != 0;
   }
   if (!written) {

@@ -17,7 +17,7 @@ BlockChoice ChooseBlock(Ffs2Volume& volume, uint16_t size) {
   bool takenWithRoom = false;
   uint32_t leastWear = 0;
   for (uint32_t block = 0; block < volume.BlockCount(); ++block) {
-    const BlockSpace space = ReadBlockSpace(volume, block);
+    const BlockSpace space = volume.SpaceOfBlock(block);
     if (!space.trailerRead || !space.trailer.IsUsable()) continue;
     const uint16_t number = space.trailer.logicalBlock;
     const bool firstWithNumber = !numberSeen[number];

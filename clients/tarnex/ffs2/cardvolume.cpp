@@ -8,11 +8,15 @@ CardVolume::~CardVolume() {
 }
 
 uint16_t CardVolume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
+  if (cache_) return cache_->Read(offset, length, buffer);
   return static_cast<uint16_t>(ZORPReadCommonMemory(drive_, offset, length, buffer));
 }
 
 uint16_t CardVolume::WriteMedia(uint32_t offset, uint32_t length, const void* buffer) {
-  return static_cast<uint16_t>(ZORPWriteCommonMemory(drive_, offset, length, buffer));
+  const uint16_t result =
+      static_cast<uint16_t>(ZORPWriteCommonMemory(drive_, offset, length, buffer));
+  if (cache_) cache_->Written(offset, length, buffer, result != 0);
+  return result;
 }
 
 uint16_t CardVolume::Open(CardTarget target) {
@@ -20,5 +24,12 @@ uint16_t CardVolume::Open(CardTarget target) {
   uint32_t mediaSize = 0;
   uint32_t blockSize = 0;
   QueryFlashMediaParameters(drive_, target, &mediaSize, &blockSize);
+  const uint8_t drive = drive_;
+  cache_ = std::make_unique<MediaCache>(
+      mediaSize, [drive](uint32_t offset, uint32_t length, void* buffer) {
+        return static_cast<uint16_t>(ZORPReadCommonMemory(drive, offset, length, buffer));
+      });
+  // The volume is locked until this object goes: only its own writes change the card.
+  RememberStructures();
   return Mount(target, mediaSize, blockSize);
 }

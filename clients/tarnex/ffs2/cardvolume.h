@@ -1,10 +1,13 @@
 // The volume the FFS2 commands use: the card in a socket or drive, reached through the
-// driver-interface library. The volume stays open and locked until the object goes.
+// driver-interface library. The volume stays open and locked until the object goes, and
+// what was read of it is kept meanwhile (MediaCache).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ffs2/ffs2volume.h"
+#include "ffs2/mediacache.h"
 #include "frontend/settings.h"
 
 class CardVolume : public Ffs2Volume {
@@ -22,4 +25,5 @@ class CardVolume : public Ffs2Volume {
 
  private:
   uint8_t drive_ = 0;  // 1 = A:; 0 until opened
+  std::unique_ptr<MediaCache> cache_;  // from the open on
 };

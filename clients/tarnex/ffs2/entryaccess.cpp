@@ -1,6 +1,7 @@
 // Reading and writing structures through their EntryPointers: the logical block is looked
 // up among the block trailers, the allocation entry gives the structure's offset.
 #include "ffs2/allocationentry.h"
+#include "ffs2/blockspace.h"
 #include "ffs2/ffs2volume.h"
 
 namespace {
@@ -13,17 +14,60 @@ constexpr uint16_t NO_LOGICAL_BLOCK = 0xFFFF;
 
 uint16_t Ffs2Volume::ReadTrailer(uint32_t block, BlockTrailer* trailer) {
   if (block >= blockCount_) return 0;
+  if (const auto remembered = memo_.Trailer(block)) {
+    if (!*remembered) return 0;
+    *trailer = **remembered;
+    return 1;
+  }
   uint8_t bytes[BlockTrailer::SIZE];
   const uint64_t end = uint64_t{block + 1} * blockSize_;
-  if (!ReadMedia(static_cast<uint32_t>(end - BlockTrailer::SIZE), BlockTrailer::SIZE, bytes))
+  if (!ReadMedia(static_cast<uint32_t>(end - BlockTrailer::SIZE), BlockTrailer::SIZE, bytes)) {
+    memo_.SetTrailer(block, std::nullopt);
     return 0;
+  }
   *trailer = BlockTrailer::Decode(bytes);
+  memo_.SetTrailer(block, *trailer);
   return 1;
+}
+
+BlockSpace Ffs2Volume::SpaceOfBlock(uint32_t block) {
+  if (const auto remembered = memo_.Space(block)) return *remembered;
+  const BlockSpace space = ReadBlockSpace(*this, block);
+  memo_.SetSpace(block, space);
+  return space;
+}
+
+uint16_t Ffs2Volume::WriteCard(uint32_t offset, uint32_t length, const void* buffer) {
+  const uint16_t result = WriteMedia(offset, length, buffer);
+  memo_.Written(offset, length);
+  return result;
+}
+
+Ffs2Volume::Lookup Ffs2Volume::FindRememberedBlock(uint16_t logicalBlock,
+                                                   uint32_t* physicalBlock) {
+  StructureMemo::LogicalMap& map = memo_.Map();
+  while (map.firstBlock[logicalBlock] == StructureMemo::NO_BLOCK && !map.unreadable &&
+         map.searched < blockCount_) {
+    BlockTrailer trailer;
+    if (!ReadTrailer(map.searched, &trailer)) {
+      map.unreadable = true;
+      break;
+    }
+    uint32_t& first = map.firstBlock[trailer.logicalBlock];
+    if (trailer.IsUsable() && first == StructureMemo::NO_BLOCK) first = map.searched;
+    ++map.searched;
+  }
+  if (map.firstBlock[logicalBlock] != StructureMemo::NO_BLOCK) {
+    *physicalBlock = map.firstBlock[logicalBlock];
+    return Lookup::Found;
+  }
+  return map.unreadable ? Lookup::ReadFailed : Lookup::Absent;
 }
 
 // The first usable physical block, in ascending order, that carries the number.
 Ffs2Volume::Lookup Ffs2Volume::FindPhysicalBlock(uint16_t logicalBlock, uint32_t* physicalBlock) {
   if (logicalBlock == NO_LOGICAL_BLOCK) return Lookup::Absent;
+  if (remember_) return FindRememberedBlock(logicalBlock, physicalBlock);
   for (uint32_t block = 0; block < blockCount_; ++block) {
     BlockTrailer trailer;
     if (!ReadTrailer(block, &trailer)) return Lookup::ReadFailed;
@@ -79,7 +123,7 @@ uint16_t Ffs2Volume::WriteEntry(EntryPointer pointer, const void* buffer, uint32
                                 uint32_t skip) {
   uint32_t address = 0;
   if (!LocateBytes(pointer, length, skip, &address)) return 0;
-  return WriteMedia(address, length, buffer) != 0 ? 1 : 0;
+  return WriteCard(address, length, buffer) != 0 ? 1 : 0;
 }
 
 uint16_t Ffs2Volume::ReadDirectoryEntry(EntryPointer pointer, DirectoryEntry* entry) {

@@ -27,6 +27,7 @@ uint16_t Ffs2Volume::Mount(uint16_t /*socket*/, uint32_t mediaSize, uint32_t blo
   openFiles_.Clear();
   // A block too small for its own trailer cannot hold the format at all.
   blockCount_ = blockSize < MIN_BLOCK_SIZE ? 0 : mediaSize / blockSize;
+  memo_.Reset(remember_ ? blockCount_ : 0, blockSize);
   for (uint32_t block = 0; block < blockCount_; ++block) {
     EntryPointer root = NO_ENTRY;
     if (BlockHoldsBootRecord(block, &root)) {

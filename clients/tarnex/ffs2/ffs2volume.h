@@ -1,5 +1,6 @@
 // The FFS2 volume: card memory access, mounting, the current directory, directory walks,
-// allocation, and the open files. Nothing is cached: every operation reads the card again.
+// allocation, and the open files. Unless told to remember block structures, every
+// operation reads the card again.
 // Card contents are outside input: every walk ends and stays inside the card and inside
 // each block, whatever the card holds.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ffs2/blockspace.h"
 #include "ffs2/blocktrailer.h"
 #include "ffs2/chainguard.h"
 #include "ffs2/directoryentry.h"
@@ -15,6 +17,7 @@
 #include "ffs2/ffs2status.h"
 #include "ffs2/fileinfoentry.h"
 #include "ffs2/openfiletable.h"
+#include "ffs2/structurememo.h"
 
 // Directory levels the current path holds, the root included.
 constexpr uint16_t PATH_LIMIT = 266;
@@ -41,6 +44,11 @@ class Ffs2Volume {
 
   // The last problem met (Ffs2Status).
   uint32_t status = StatusOk;
+
+  // From the next mount on, trailers, the room of each block and where each logical
+  // block lies are worked out once and kept until this volume writes there. Only for a
+  // card no one else writes meanwhile; the results are those of reading again.
+  void RememberStructures() { remember_ = true; }
 
   uint32_t MediaSize() const { return mediaSize_; }
   uint32_t BlockSize() const { return blockSize_; }
@@ -86,6 +94,8 @@ class Ffs2Volume {
   uint16_t WriteFileInfoEntry(EntryPointer pointer, const FileInfoEntry& entry);
   // The trailer of physical block `block`. 1 on success.
   uint16_t ReadTrailer(uint32_t block, BlockTrailer* trailer);
+  // The room of physical block `block` (see ReadBlockSpace).
+  BlockSpace SpaceOfBlock(uint32_t block);
 
   // --- Space ---
   // Room for `size` bytes in the least-worn block that has it; with mustFit clear and no
@@ -109,6 +119,9 @@ class Ffs2Volume {
   enum class Lookup { Found, Absent, ReadFailed };
 
   Lookup FindPhysicalBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
+  Lookup FindRememberedBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
+  // Every write of the volume's own goes through here, so that what is remembered stays true.
+  uint16_t WriteCard(uint32_t offset, uint32_t length, const void* buffer);
   bool LocateBytes(EntryPointer pointer, uint32_t length, uint32_t skip, uint32_t* address);
   bool BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirectory);
   // Goes on from `pointer` to the next entry in force of a directory chain.
@@ -129,4 +142,6 @@ class Ffs2Volume {
   std::array<EntryPointer, PATH_LIMIT> savedPath_{};
   uint16_t savedPathCount_ = 0;
   OpenFileTable openFiles_;
+  bool remember_ = false;
+  StructureMemo memo_;
 };
