@@ -14,8 +14,8 @@ Not a test: nothing here passes or fails on time. It prints
   2. scaling: /CC, /CF, /CH and /DD (of the tree's top directory) on trees of 500, 1000
      and 2000 files (25, 50 and 100 directories) on a 128 MiB card: time and the card
      reads and writes (calls and bytes, from the bay's trace, in a separate run);
-  3. peak memory (maximum resident set) of each command on a 64 MiB card holding as much
-     of the 2000-file tree as fits.
+  3. peak memory (maximum resident set) of each command on a 64 MiB card holding the
+     1000-file tree (about 35 MB).
 
   python3 tests/bench/bench_copy.py --tarnex build/bin/tarnex [--runs 5] [--dir DIR]
       [--make-tree ../shared/bench/make-tree.py]
@@ -218,7 +218,7 @@ def scaling(b, runs):
 def peak_memory(b):
     print("Peak memory (maximum resident set) on a 64 MiB card")
     bay = b.bay("card64", "64M")
-    name = b.tree("tree2000", 2000, 100)
+    name = b.tree("tree1000", 1000, 50)
     b.tarnex_run(bay, "/FF:0", "/Y")
     for label, args in (("/FF", ["/FF:0", "/Y"]), ("/CC", ["/CC:0", "/CD:" + name]),
                         ("/CF", ["/CF:0", "/CD:out"]), ("/CH", ["/CH:0"]),

@@ -4,6 +4,7 @@ One entry a line, paths with "/" relative to the run directory, words split like
 shell does (quote paths with spaces); '#' starts a comment line:
   dir <path>
   file <path> <content> [time <YYYY-MM-DD> <HH:MM:SS> | time any] [readonly]
+  link <path> <target>   a symbolic link (when a tree is built; listings do not show links)
 Content is one of
   pattern <n>        n bytes of the pattern the card image tool writes for an extent:
                      byte i is i * 7 + i // 251 (modulo 256)
@@ -61,6 +62,9 @@ def parse(text):
             continue
         words = shlex.split(raw)
         kind, path, rest = words[0], words[1], words[2:]
+        if kind == "link" and len(rest) == 1:
+            entries.append(Entry(path, False, content=["link", rest[0]]))
+            continue
         if kind == "dir" and not rest:
             entries.append(Entry(path, True))
             continue
@@ -95,6 +99,10 @@ def build(entries, root):
         path = os.path.join(root, entry.path)
         if entry.is_dir:
             os.makedirs(path, exist_ok=True)
+            continue
+        if entry.content and entry.content[0] == "link":
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            os.symlink(entry.content[1], path)
             continue
         if entry.data is None:
             raise ValueError("%s: a tree to build needs the bytes, not a digest" % entry.path)

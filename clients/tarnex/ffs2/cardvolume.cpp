@@ -8,15 +8,24 @@ CardVolume::~CardVolume() {
 }
 
 uint16_t CardVolume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
-  if (cache_) return cache_->Read(offset, length, buffer);
-  return static_cast<uint16_t>(ZORPReadCommonMemory(drive_, offset, length, buffer));
+  const uint16_t result =
+      cache_ ? cache_->Read(offset, length, buffer)
+             : static_cast<uint16_t>(ZORPReadCommonMemory(drive_, offset, length, buffer));
+  if (result == 0) StopRemembering();
+  return result;
 }
 
 uint16_t CardVolume::WriteMedia(uint32_t offset, uint32_t length, const void* buffer) {
   const uint16_t result =
       static_cast<uint16_t>(ZORPWriteCommonMemory(drive_, offset, length, buffer));
   if (cache_) cache_->Written(offset, length, buffer, result != 0);
+  if (result == 0) StopRemembering();
   return result;
+}
+
+void CardVolume::StopRemembering() {
+  cache_.reset();
+  ForgetStructures();
 }
 
 uint16_t CardVolume::Open(CardTarget target) {

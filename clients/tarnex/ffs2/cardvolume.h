@@ -24,6 +24,10 @@ class CardVolume : public Ffs2Volume {
   uint8_t Drive() const { return drive_; }
 
  private:
+  // A card that no longer answers (pulled, failing) is read afresh from then on, so that
+  // every later step meets the card as it is.
+  void StopRemembering();
+
   uint8_t drive_ = 0;  // 1 = A:; 0 until opened
   std::unique_ptr<MediaCache> cache_;  // from the open on
 };

@@ -50,6 +50,8 @@ Ffs2Volume::Lookup Ffs2Volume::FindRememberedBlock(uint16_t logicalBlock,
          map.searched < blockCount_) {
     BlockTrailer trailer;
     if (!ReadTrailer(map.searched, &trailer)) {
+      // The volume may have stopped remembering (and dropped the map) on the failure.
+      if (!remember_) return Lookup::ReadFailed;
       map.unreadable = true;
       break;
     }

@@ -19,6 +19,11 @@ uint16_t Ffs2Volume::WriteMedia(uint32_t, uint32_t, const void*) {
   return 0;
 }
 
+void Ffs2Volume::ForgetStructures() {
+  remember_ = false;
+  memo_.Reset(0, blockSize_);
+}
+
 uint16_t Ffs2Volume::Mount(uint16_t /*socket*/, uint32_t mediaSize, uint32_t blockSize) {
   mediaSize_ = mediaSize;
   blockSize_ = blockSize;

@@ -49,6 +49,8 @@ class Ffs2Volume {
   // block lies are worked out once and kept until this volume writes there. Only for a
   // card no one else writes meanwhile; the results are those of reading again.
   void RememberStructures() { remember_ = true; }
+  // Reads the card again for everything from here on.
+  void ForgetStructures();
 
   uint32_t MediaSize() const { return mediaSize_; }
   uint32_t BlockSize() const { return blockSize_; }
