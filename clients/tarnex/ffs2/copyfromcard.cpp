@@ -6,10 +6,10 @@
 #include "console/interaction.h"
 #include "console/outputstream.h"
 #include "ffs2/cardvolume.h"
+#include "ffs2/copyshared.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/ffs2messages.h"
-#include "ffs2/copyshared.h"
 #include "host/datafile.h"
 #include "host/fileattributes.h"
 #include "host/filetime.h"
@@ -25,14 +25,10 @@ bool Silent() {
 }  // namespace
 
 void CopyFromCard(CardTarget target, const char* hostDirectory, uint16_t assumeYes) {
-  Output->pagingOn = 0;
-  {
-    CardVolume volume;
-    if (volume.Open(target) != 0) CardToHostCopy(volume, assumeYes).CopyTreeFromCard("", hostDirectory);
-  }
-  // With no page length the pause comes only after the line count has wrapped.
-  Output->pageLines = 0;
-  Output->pagingOn = 1;
+  const CopyPaging paging;
+  CardVolume volume;
+  if (volume.Open(target) != 0)
+    CardToHostCopy(volume, assumeYes).CopyTreeFromCard("", hostDirectory);
 }
 
 uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,

@@ -14,3 +14,12 @@ void PrintCopyResult(const std::string& name, uint16_t result) {
   if (Settings.SilentMode != 0 || Output == nullptr) return;
   Output->Print(result != 0 ? "'%s'. Copied\n" : "'%s'. Copy failed\n", name.c_str());
 }
+
+CopyPaging::CopyPaging() {
+  Output->pagingOn = 0;
+}
+
+CopyPaging::~CopyPaging() {
+  Output->pageLines = 0;
+  Output->pagingOn = 1;
+}

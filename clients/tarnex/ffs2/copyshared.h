@@ -12,3 +12,13 @@ std::string JoinHostPath(const std::string& directory, const std::string& name);
 
 // "'%s'. Copied" or "'%s'. Copy failed" for one entry (nothing in silent mode).
 void PrintCopyResult(const std::string& name, uint16_t result);
+
+// No page pause while a copy prints its lines; afterwards paging is on again with no page
+// length, so the pause comes only after the line count has wrapped.
+class CopyPaging {
+ public:
+  CopyPaging();
+  ~CopyPaging();
+  CopyPaging(const CopyPaging&) = delete;
+  CopyPaging& operator=(const CopyPaging&) = delete;
+};

@@ -55,17 +55,12 @@ std::string CardDirectoryFor(const std::string& hostDirectory) {
 }
 
 void CopyToCard(CardTarget target, const char* hostDirectory) {
-  Output->pagingOn = 0;
-  {
-    CardVolume volume;
-    if (volume.Open(target) != 0) {
-      HostToCardCopy(volume).CopyTreeToCard({hostDirectory, hostDirectory},
-                                            CardDirectoryFor(hostDirectory));
-    }
+  const CopyPaging paging;
+  CardVolume volume;
+  if (volume.Open(target) != 0) {
+    HostToCardCopy(volume).CopyTreeToCard({hostDirectory, hostDirectory},
+                                          CardDirectoryFor(hostDirectory));
   }
-  // With no page length the pause comes only after the line count has wrapped.
-  Output->pageLines = 0;
-  Output->pagingOn = 1;
 }
 
 uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
