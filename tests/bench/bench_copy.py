@@ -14,8 +14,8 @@ Not a test: nothing here passes or fails on time. It prints
   2. scaling: /CC, /CF, /CH and /DD (of the tree's top directory) on trees of 500, 1000
      and 2000 files (25, 50 and 100 directories) on a 128 MiB card: time and the card
      reads and writes (calls and bytes, from the bay's trace, in a separate run);
-  3. peak memory (maximum resident set) of each command on a 64 MiB card holding the
-     1000-file tree (about 35 MB).
+  3. peak memory (maximum resident set, from /usr/bin/time) of each command on a 64 MiB
+     card holding the 1000-file tree (about 35 MB).
 
   python3 tests/bench/bench_copy.py --tarnex build/bin/tarnex [--runs 5] [--dir DIR]
       [--make-tree ../shared/bench/make-tree.py]
@@ -64,19 +64,26 @@ class Bench:
                     TMPDIR=self.work)
 
     def run(self, argv, env=None):
-        """Runs a command, output to /dev/null; returns (seconds, peak resident KiB)."""
+        """Runs a command, output to /dev/null; returns its wall-clock seconds."""
         start = time.perf_counter()
-        proc = subprocess.Popen(argv, cwd=self.work, env=env or dict(os.environ),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
+        proc = subprocess.run(argv, cwd=self.work, env=env or dict(os.environ),
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
         seconds = time.perf_counter() - start
-        if os.waitstatus_to_exitcode(status) != 0:
+        if proc.returncode != 0:
             raise SystemExit("failed: %s" % " ".join(argv))
-        return seconds, usage.ru_maxrss
+        return seconds, None
 
     def tarnex_run(self, bay, *args):
         return self.run([self.tarnex] + list(args), self.env(bay))
+
+    def peak_kib(self, bay, *args):
+        """The maximum resident set of one tarnex run, as /usr/bin/time -v tells it."""
+        report = os.path.join(self.work, "time.txt")
+        self.run(["/usr/bin/time", "-f", "%M", "-o", report, self.tarnex] + list(args),
+                 self.env(bay))
+        with open(report) as fh:
+            return int(fh.read().split()[-1])
 
     def tree(self, name, files, dirs):
         path = os.path.join(self.work, name)
@@ -225,7 +232,7 @@ def peak_memory(b):
                         ("/DD", ["/DD:0", "/CD:" + name.upper()]),
                         ("/RS", ["/RS:0", "/DF:" + os.path.join(b.work, "raw.bin"), "/Y"]),
                         ("/ES", ["/ES:0", "/Y"])):
-        print("%-5s %8.1f MiB" % (label, b.tarnex_run(bay, *args)[1] / 1024.0))
+        print("%-5s %8.1f MiB" % (label, b.peak_kib(bay, *args) / 1024.0))
 
 
 if __name__ == "__main__":

@@ -1,13 +1,17 @@
 // Fuzz target: mounts an arbitrary card image through the in-memory volume and runs the
 // listing, the check and a full read of every file, optionally followed by writes. Every
-// walk must end, and stay inside the image, whatever the image holds.
+// walk must end, and stay inside the image, whatever the image holds. The same runs once
+// more on a volume that keeps what it read, as the commands' card volume does: it must
+// find the same and write the same bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "console/outputstream.h"
 #include "ffs2/directorylisting.h"
 #include "ffs2/exercise.h"
 #include "ffs2/memoryvolume.h"
+#include "ffs2/rememberingvolume.h"
 #include "ffs2/spacecheck.h"
 #include "fuzzinput.h"
 
@@ -20,6 +24,21 @@ class DiscardingStream : public ConsoleStream {
   void Printf(const char*, const PrintArgs&) override {}
 };
 
+ffs2test::ExerciseResult Exercise(MemoryVolume& volume, const ffs2fuzz::FuzzInput& input) {
+  if (volume.MountImage(input.blockSize) == 0) return {};
+  ListCurrentDirectory(volume);
+  PrintSpaceStatistics(volume);
+  ffs2test::VolumeExercise exercise(volume);
+  exercise.onDirectory = [](Ffs2Volume& entered) { ListCurrentDirectory(entered); };
+  return exercise.Run(input.writes);
+}
+
+bool SameResults(const ffs2test::ExerciseResult& a, const ffs2test::ExerciseResult& b) {
+  return a.directories == b.directories && a.files == b.files && a.bytesRead == b.bytesRead &&
+         a.listingStatus == b.listingStatus && a.checkResult == b.checkResult &&
+         a.checkStatus == b.checkStatus;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,13 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Output = &discard;
   const ffs2fuzz::FuzzInput input = ffs2fuzz::DecodeInput(data, size);
   if (input.blockSize == 0) return 0;
-  MemoryVolume volume(input.image);
-  if (volume.MountImage(input.blockSize) == 0) return 0;
-
-  ListCurrentDirectory(volume);
-  PrintSpaceStatistics(volume);
-  ffs2test::VolumeExercise exercise(volume);
-  exercise.onDirectory = [](Ffs2Volume& entered) { ListCurrentDirectory(entered); };
-  exercise.Run(input.writes);
+  ffs2test::LoggedVolume plain(input.image);
+  ffs2test::RememberingVolume remembering(input.image);
+  const ffs2test::ExerciseResult a = Exercise(plain, input);
+  const ffs2test::ExerciseResult b = Exercise(remembering, input);
+  if (!SameResults(a, b) || !(plain.writes == remembering.writes) ||
+      plain.Image() != remembering.Image())
+    std::abort();
   return 0;
 }
