@@ -10,6 +10,15 @@
 #include "ffs2/blockspace.h"
 #include "ffs2/blocktrailer.h"
 
+// Where logical blocks lie: the first usable physical block carrying each number among the
+// blocks searched so far, in ascending order, as a search for each number would find it.
+// The search goes on only as far as a lookup needs.
+struct LogicalBlockMap {
+  std::vector<uint32_t> firstBlock;  // by logical number; NO_BLOCK when not met yet
+  uint32_t searched = 0;             // blocks below this one have been searched
+  bool unreadable = false;           // the trailer of block `searched` could not be read
+};
+
 class StructureMemo {
  public:
   static constexpr uint32_t NO_BLOCK = 0xFFFFFFFF;
@@ -26,14 +35,7 @@ class StructureMemo {
   std::optional<BlockSpace> Space(uint32_t block) const;
   void SetSpace(uint32_t block, const BlockSpace& space);
 
-  // Where logical blocks lie: the first usable physical block carrying each number among
-  // the blocks searched so far, in ascending order, as a search for each number would
-  // find it. The search goes on only as far as a lookup needs.
-  struct LogicalMap {
-    std::vector<uint32_t> firstBlock;  // by logical number; NO_BLOCK when not met yet
-    uint32_t searched = 0;             // blocks below this one have been searched
-    bool unreadable = false;           // the trailer of block `searched` could not be read
-  };
+  using LogicalMap = LogicalBlockMap;
   // The map, made empty when there is none.
   LogicalMap& Map();
 
