@@ -1,6 +1,7 @@
 // The data-file routines and the page allocator of the host layer.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -115,6 +116,22 @@ TEST_F(DataFileTest, LengthOfPlainFilesOnly) {
   host::CloseDataFile(pipeStream);
   close(ends[1]);
   EXPECT_EQ(host::GetDataFileLength(nullptr), host::UNKNOWN_FILE_LENGTH);
+}
+
+TEST_F(DataFileTest, AFifoWithoutWriterOpensAtOnceAndHasNoLength) {
+  // A copy of a host tree meets one among its files: it must not wait for a writer.
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  ASSERT_NE(host::OpenDataFile(Path("fifo").c_str(), 0, &file_), host::NO_DATA_FILE);
+  EXPECT_EQ(host::GetDataFileLength(file_), host::UNKNOWN_FILE_LENGTH);
+}
+
+TEST_F(DataFileTest, AReadOnlyFileIsNeverOpenedForWriting) {
+  // Also for the superuser, whom the permissions alone would not stop.
+  Write("kept.bin", "old");
+  ASSERT_EQ(chmod(Path("kept.bin").c_str(), 0444), 0);
+  EXPECT_EQ(host::OpenDataFile(Path("kept.bin").c_str(), 1, &file_), host::NO_DATA_FILE);
+  EXPECT_EQ(Read("kept.bin"), "old");
+  ASSERT_NE(host::OpenDataFile(Path("kept.bin").c_str(), 0, &file_), host::NO_DATA_FILE);
 }
 
 TEST_F(DataFileTest, LengthsThatDoNotFit32BitsCannotBeTold) {
