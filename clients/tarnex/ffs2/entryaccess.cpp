@@ -31,7 +31,7 @@ uint16_t Ffs2Volume::ReadTrailer(uint32_t block, BlockTrailer* trailer) {
 }
 
 BlockSpace Ffs2Volume::SpaceOfBlock(uint32_t block) {
-  if (const auto remembered = memo_.Space(block)) return *remembered;
+  if (const BlockSpace* remembered = memo_.Space(block)) return *remembered;
   const BlockSpace space = ReadBlockSpace(*this, block);
   memo_.SetSpace(block, space);
   return space;

@@ -29,8 +29,8 @@ void StructureMemo::SetTrailer(uint32_t block, std::optional<BlockTrailer> trail
   if (block < trailers_.size()) trailers_[block] = trailer;
 }
 
-std::optional<BlockSpace> StructureMemo::Space(uint32_t block) const {
-  return block < spaces_.size() ? spaces_[block] : std::nullopt;
+const BlockSpace* StructureMemo::Space(uint32_t block) const {
+  return block < spaces_.size() && spaces_[block] ? &*spaces_[block] : nullptr;
 }
 
 void StructureMemo::SetSpace(uint32_t block, const BlockSpace& space) {

@@ -32,7 +32,8 @@ class StructureMemo {
   std::optional<std::optional<BlockTrailer>> Trailer(uint32_t block) const;
   void SetTrailer(uint32_t block, std::optional<BlockTrailer> trailer);
 
-  std::optional<BlockSpace> Space(uint32_t block) const;
+  // The remembered room of the block, or null.
+  const BlockSpace* Space(uint32_t block) const;
   void SetSpace(uint32_t block, const BlockSpace& space);
 
   using LogicalMap = LogicalBlockMap;
