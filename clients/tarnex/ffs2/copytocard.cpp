@@ -10,6 +10,7 @@
 #include "ffs2/cardpath.h"
 #include "ffs2/cardvolume.h"
 #include "ffs2/copyshared.h"
+#include "ffs2/directoryentry.h"
 #include "ffs2/ffs2messages.h"
 #include "host/datafile.h"
 #include "host/fileattributes.h"
@@ -20,22 +21,20 @@
 namespace {
 
 constexpr size_t ROOT_TEXT_LENGTH = 3;  // "E:\": a drive's root
-constexpr size_t NAME_BYTES_8_3 = 8;
-constexpr size_t EXTENSION_BYTES_8_3 = 3;
 
 bool Silent() {
   return Settings.SilentMode != 0 || Output == nullptr;
 }
 
-// The 8.3 form of a directory name: the name part (dots dropped) cut to 8 characters,
-// the text after the last dot cut to 3.
+// The 8.3 form of a directory name: the name part (dots dropped) cut to the name field,
+// the text after the last dot cut to the extension field.
 std::string ShortDirectoryName(const std::string& name) {
   const size_t dot = name.rfind('.');
   std::string base = name.substr(0, dot);
   base.erase(std::remove(base.begin(), base.end(), '.'), base.end());
-  base = base.substr(0, NAME_BYTES_8_3);
+  base = base.substr(0, NAME_BYTES);
   if (dot == std::string::npos) return base;
-  return base + "." + name.substr(dot + 1, EXTENSION_BYTES_8_3);
+  return base + "." + name.substr(dot + 1, EXTENSION_BYTES);
 }
 
 }  // namespace
