@@ -16,14 +16,6 @@
 #include "host/hostdirectory.h"
 #include "host/hostpath.h"
 
-namespace {
-
-bool Silent() {
-  return Settings.SilentMode != 0 || Output == nullptr;
-}
-
-}  // namespace
-
 void CopyFromCard(CardTarget target, const char* hostDirectory, uint16_t assumeYes) {
   const CopyPaging paging;
   CardVolume volume;
@@ -69,7 +61,7 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& h
   if (type == ENTRY_FILE && (entry.attributes & ATTRIBUTE_VOLUME_LABEL) != 0) return;
   const std::string cardName = ComponentName(entry.name, entry.extension);
   const std::string hostPath = JoinHostPath(hostDirectory, cardName);
-  if (!Silent()) Output->Print("'%s'. Copying...\n", hostPath.c_str());
+  if (!CopySilent()) Output->Print("'%s'. Copying...\n", hostPath.c_str());
   uint16_t result = 0;
   // A card name is outside input: one that is not a plain name ("..", a separator, a
   // drive) would put the copy outside the target directory, so it is not used at all.
@@ -79,7 +71,7 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& h
     result = CopyTreeFromCard(cardName, hostPath);
   } else {
     if (assumeYes_ == 0 && host::FileExists(hostPath.c_str()) != 0) {
-      if (!Silent()) Output->Print("WARNING:\nFile '%s' already exists.\n", hostPath.c_str());
+      if (!CopySilent()) Output->Print("WARNING:\nFile '%s' already exists.\n", hostPath.c_str());
       if (AskUser("Overwrite?", "YN") == 'N') return;
     }
     result = CopyFileFromCard(cardName, hostPath);

@@ -10,8 +10,12 @@ std::string JoinHostPath(const std::string& directory, const std::string& name) 
   return directory + separator + name;
 }
 
+bool CopySilent() {
+  return Settings.SilentMode != 0 || Output == nullptr;
+}
+
 void PrintCopyResult(const std::string& name, uint16_t result) {
-  if (Settings.SilentMode != 0 || Output == nullptr) return;
+  if (CopySilent()) return;
   Output->Print(result != 0 ? "'%s'. Copied\n" : "'%s'. Copy failed\n", name.c_str());
 }
 

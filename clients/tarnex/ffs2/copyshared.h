@@ -10,6 +10,9 @@ constexpr uint16_t COPY_BUFFER_SIZE = 65535;
 // The directory, the host's separator unless the directory ends with one, the name.
 std::string JoinHostPath(const std::string& directory, const std::string& name);
 
+// True when the copies print nothing (silent mode, or no console stream).
+bool CopySilent();
+
 // "'%s'. Copied" or "'%s'. Copy failed" for one entry (nothing in silent mode).
 void PrintCopyResult(const std::string& name, uint16_t result);
 

@@ -22,10 +22,6 @@ namespace {
 
 constexpr size_t ROOT_TEXT_LENGTH = 3;  // "E:\": a drive's root
 
-bool Silent() {
-  return Settings.SilentMode != 0 || Output == nullptr;
-}
-
 // The 8.3 form of a directory name: the name part (dots dropped) cut to the name field,
 // the text after the last dot cut to the extension field.
 std::string ShortDirectoryName(const std::string& name) {
@@ -81,11 +77,11 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
     const HostPlace place{hostDirectory.shown + separator + entry.shortName,
                           hostDirectory.actual + separator + entry.name};
     const std::string cardName = UpperCasePath(entry.shortName);
-    if (!Silent()) Output->Print("'%s'. Copying...\n", place.shown.c_str());
+    if (!CopySilent()) Output->Print("'%s'. Copying...\n", place.shown.c_str());
     if (entry.isDirectory) {
       PrintCopyResult(cardName, CopyTreeToCard(place, cardName));
     } else if (volume_.FindFile(cardName.c_str()) != NO_ENTRY) {
-      if (!Silent()) Output->Print("File '%s' already exists. Skipped ...\n", cardName.c_str());
+      if (!CopySilent()) Output->Print("File '%s' already exists. Skipped ...\n", cardName.c_str());
     } else {
       PrintCopyResult(cardName, CopyFileToCard(place, cardName));
     }
