@@ -21,6 +21,9 @@ A case is a directory:
   expect/      optional: files the run directory must hold afterwards, compared byte for
                byte (hex forms accepted: "socket0.img.hex")
 
+Every run is on the test clock (TARNEX_TEST_CLOCK=virtual): tarnex prints its countdowns
+and makes its pauses as ever, but they pass at once.
+
 Every file of the case is copied into a fresh temporary run directory, which is the
 working directory of the run; "$RUN" in cmd, env, stdout and stderr stands for its path,
 and "$/" in stdout and stderr for the host's path separator ("/", under wine "\").
@@ -187,6 +190,8 @@ def run_case(a, case: str, run_dir: str, prefix) -> bool:
     env.pop("CARDBAY", None)
     env["XDG_DATA_HOME"] = os.path.join(run_dir, "data")
     env["HOME"] = run_dir
+    # The test clock: countdowns and pauses are printed as ever but pass at once.
+    env["TARNEX_TEST_CLOCK"] = "virtual"
     if wine:
         # TMPDIR stays: wine looks for the prefix's server under it, and a run must find the
         # one the suite started, not start a second server on the same prefix.

@@ -28,12 +28,15 @@ def arguments():
 
 def isolated_env(directory):
     """The environment with the user's data and temporary directories moved into
-    directory, so a run never touches the real ones (the card bay keeps its image there)."""
+    directory, so a run never touches the real ones (the card bay keeps its image there),
+    and tarnex on the test clock."""
     env = dict(os.environ)
     env.pop("CARDBAY", None)
     env["HOME"] = directory
     env["XDG_DATA_HOME"] = os.path.join(directory, "data")
     env["TMPDIR"] = directory
+    # The test clock: countdowns and pauses are printed as ever but pass at once.
+    env["TARNEX_TEST_CLOCK"] = "virtual"
     return env
 
 

@@ -11,8 +11,8 @@ import ptyrun
 PROMPT = b"Continue?"
 
 
-def start_query(args):
-    proc = ptyrun.PtyProcess([args.probe, "ask"])
+def start_query(args, *mode):
+    proc = ptyrun.PtyProcess([args.probe, "ask"] + list(mode))
     proc.read_until(b"READY\r\n")
     return proc
 
@@ -24,7 +24,7 @@ def assert_terminal_restored(proc):
 
 
 def test_other_keys_and_type_ahead_are_ignored(args):
-    proc = start_query(args)
+    proc = start_query(args, "typeahead")
     try:
         proc.send(b"y")  # before the prompt: type-ahead, discarded
         proc.read_until(PROMPT)

@@ -34,7 +34,8 @@ def test_overwrite_answered_per_file(args):
                 fh.write(text)
             with open(os.path.join(work, "out", "TREE", name.upper()), "wb") as fh:
                 fh.write(text.replace(b"new", b"old"))
-        env = dict(os.environ, CARDBAY=bay, XDG_DATA_HOME=os.path.join(work, "data"))
+        env = dict(os.environ, CARDBAY=bay, XDG_DATA_HOME=os.path.join(work, "data"),
+                   TARNEX_TEST_CLOCK="virtual")
         for command in (["/FF:0", "/Y"], ["/CC:0", "/CD:" + os.path.join(work, "tree")]):
             done = subprocess.run([args.tarnex] + command, env=env, capture_output=True,
                                   stdin=subprocess.DEVNULL)

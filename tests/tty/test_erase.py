@@ -7,6 +7,7 @@ import re
 import shutil
 import signal
 import tempfile
+import time
 
 import ptyrun
 
@@ -248,6 +249,23 @@ def test_ctrl_c_during_the_flash_erase(args):
         card.remove()
 
 
+def test_countdown_takes_five_seconds_of_real_time(args):
+    # The one run on the real clock: every other case counts the waits on the test clock.
+    card = Card("flash", bytes(4096), "erase_block = 1K\n")
+    proc = card.start(["/ES:0", "/Y"], args.tarnex, env=["TARNEX_TEST_CLOCK="])
+    try:
+        proc.read_until(b"Wait 5 seconds...", timeout=20)
+        started = time.monotonic()
+        proc.read_until(b"Reset the card in the socket 0. Please wait...", timeout=20)
+        elapsed = time.monotonic() - started
+        # Five seconds of 18 ticks of 55 ms each.
+        assert elapsed >= 5 * 18 * 0.055 - 0.05, elapsed
+        assert proc.wait(timeout=20) == ("exit", 0), proc.status
+    finally:
+        proc.close()
+        card.remove()
+
+
 if __name__ == "__main__":
     ptyrun.main([test_query_answered_with_keys, test_declined_query_leaves_the_card,
                  test_unsupported_card_is_told_after_the_query,
@@ -255,4 +273,5 @@ if __name__ == "__main__":
                  test_faults_end_the_line_and_show_the_cursor,
                  test_ctrl_c_during_the_sector_count,
                  test_one_sector_less_shows_percent_and_breaks,
-                 test_ctrl_c_during_the_flash_erase])
+                 test_ctrl_c_during_the_flash_erase,
+                 test_countdown_takes_five_seconds_of_real_time])

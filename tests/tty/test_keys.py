@@ -39,7 +39,7 @@ def test_keys_one_by_one(args):
 
 
 def test_waiting_key_is_not_consumed(args):
-    proc = ptyrun.PtyProcess([args.probe, "waiting"])
+    proc = ptyrun.PtyProcess([args.probe, "waiting", "key"])
     try:
         proc.read_until(b"READY\r\n")
         proc.send(b"k")  # type-ahead (which the terminal echoes: no read is open yet)

@@ -14,8 +14,12 @@ ERASE = b"\r" + b" " * len(PROMPT) + b"\r"
 
 def press(proc, key):
     """Presses a key at the prompt. The prompt is written just before the read starts; a
-    key arriving in between would be type-ahead, echoed by the terminal itself."""
-    time.sleep(0.2)
+    key arriving in between would be type-ahead, echoed by the terminal itself. The read
+    has started once the program has switched the terminal's echo off."""
+    deadline = time.monotonic() + 10
+    while proc.modes() & termios.ECHO:
+        assert time.monotonic() < deadline, "the program never started reading keys"
+        time.sleep(0.002)
     proc.send(key)
 
 

@@ -2,9 +2,13 @@
 // sub-command prints READY (or its own first line) before it waits for the test's input.
 //
 //   ttyprobe lines N   N numbered lines through the paging console, then DONE
-//   ttyprobe ask       a pause for type-ahead, then the query "Continue?" with keys YN
+//   ttyprobe ask [typeahead]
+//                      the query "Continue?" with keys YN; with "typeahead" it waits for a
+//                      key pressed before the query first
 //   ttyprobe keys N    N keystrokes read one by one, each shown as KEY=xxxx
-//   ttyprobe waiting   whether a key is waiting (twice, it is not consumed), then the key
+//   ttyprobe waiting [key]
+//                      whether a key is waiting (twice, it is not consumed), then the key;
+//                      with "key" it waits for the test's key first
 //   ttyprobe break     the break handler registered until a console event arrives
 //   ttyprobe disarmed  the break handler registered and unregistered, then a wait
 //   ttyprobe cursor    the three cursor modes and their results
@@ -15,10 +19,20 @@
 #include "console/interaction.h"
 #include "console/outputstream.h"
 #include "host/console.h"
+#include "host/sleep.h"
 
 namespace {
 
-constexpr uint32_t TICKS_PER_SECOND = 18;
+// The probe waits for the test in real time, whatever clock tarnex runs on; every wait ends
+// on what the test sends (a key, a console event) long before this.
+constexpr uint32_t PATIENCE_MS = 10000;
+constexpr uint32_t POLL_MS = 10;
+
+// Waits until a key is waiting (the test has sent one).
+void AwaitKey() {
+  for (uint32_t waited = 0; waited < PATIENCE_MS && Output->KeyWaiting() == 0; waited += POLL_MS)
+    host::SleepMilliseconds(POLL_MS);
+}
 
 int Lines(int count) {
   for (int i = 1; i <= count; ++i) Output->Print("line %02d\n", i);
@@ -26,9 +40,9 @@ int Lines(int count) {
   return 0;
 }
 
-int Ask() {
+int Ask(bool typeAhead) {
   Output->Print("READY\n");
-  WaitTicks(TICKS_PER_SECOND);  // keys pressed now are type-ahead
+  if (typeAhead) AwaitKey();  // a key pressed before the query is type-ahead
   const char answer = AskUser("Continue?", "YN");
   Output->Print("ANSWER=%c\n", answer);
   return 0;
@@ -43,9 +57,9 @@ int Keys(int count) {
   return 0;
 }
 
-int Waiting() {
+int Waiting(bool awaitKey) {
   Output->Print("READY\n");
-  WaitTicks(TICKS_PER_SECOND);
+  if (awaitKey) AwaitKey();
   const uint16_t first = Output->KeyWaiting();
   const uint16_t second = Output->KeyWaiting();
   Output->Print("WAITING=%d,%d\n", first, second);
@@ -57,8 +71,8 @@ int Waiting() {
 int Break() {
   EnableBreakHandler();
   Output->Print("ARMED\n");
-  for (uint32_t tick = 0; tick < 10 * TICKS_PER_SECOND && IsBreakRequested() == 0; ++tick)
-    WaitTicks(1);
+  for (uint32_t waited = 0; waited < PATIENCE_MS && IsBreakRequested() == 0; waited += POLL_MS)
+    host::SleepMilliseconds(POLL_MS);
   Output->Print(IsBreakRequested() != 0 ? "BREAK SEEN\n" : "NO BREAK\n");
   DisableBreakHandler();
   return 0;
@@ -68,7 +82,7 @@ int Disarmed() {
   EnableBreakHandler();
   DisableBreakHandler();
   Output->Print("DISARMED\n");
-  WaitTicks(10 * TICKS_PER_SECOND);  // a console event now ends the process
+  host::SleepMilliseconds(PATIENCE_MS);  // a console event now ends the process
   Output->Print("SURVIVED\n");
   return 0;
 }
@@ -92,18 +106,20 @@ int Wide() {
 }
 
 int Usage() {
-  Output->Print("usage: ttyprobe lines N | ask | keys N | waiting | break | disarmed | cursor | wide\n");
+  Output->Print("usage: ttyprobe lines N | ask [typeahead] | keys N | waiting [key] | break | "
+                "disarmed | cursor | wide\n");
   return 2;
 }
 
 int Dispatch(int argc, char** argv) {
   if (argc < 2) return Usage();
   const char* command = argv[1];
-  const int count = argc > 2 ? std::atoi(argv[2]) : 0;
+  const char* argument = argc > 2 ? argv[2] : "";
+  const int count = std::atoi(argument);
   if (std::strcmp(command, "lines") == 0) return Lines(count);
-  if (std::strcmp(command, "ask") == 0) return Ask();
+  if (std::strcmp(command, "ask") == 0) return Ask(std::strcmp(argument, "typeahead") == 0);
   if (std::strcmp(command, "keys") == 0) return Keys(count);
-  if (std::strcmp(command, "waiting") == 0) return Waiting();
+  if (std::strcmp(command, "waiting") == 0) return Waiting(std::strcmp(argument, "key") == 0);
   if (std::strcmp(command, "break") == 0) return Break();
   if (std::strcmp(command, "disarmed") == 0) return Disarmed();
   if (std::strcmp(command, "cursor") == 0) return Cursor();

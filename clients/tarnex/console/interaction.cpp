@@ -6,6 +6,7 @@
 #include "console/outputstream.h"
 #include "frontend/settings.h"
 #include "host/breakflag.h"
+#include "host/clock.h"
 #include "host/console.h"
 #include "host/sleep.h"
 
@@ -105,5 +106,5 @@ uint16_t SetCursorShape(uint16_t mode) {
 
 void WaitTicks(uint32_t ticks) {
   // One tick at a time keeps the product within 32 bits for any count.
-  for (uint32_t i = 0; i < ticks; ++i) host::SleepMilliseconds(TICK_MS);
+  for (uint32_t i = 0; i < ticks; ++i) host::Wait(TICK_MS);
 }

@@ -4,10 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <sstream>
 
 #include "cardbayfixture.h"
+#include "host/clock.h"
 #include "zorp.h"
 
 namespace {
@@ -194,20 +194,19 @@ TEST_F(Volumes, QueryFlashMediaParameters) {
 
 TEST_F(Volumes, ResetCountsDownOnOneLine) {
   UseFourSockets();
-  const auto start = std::chrono::steady_clock::now();
+  const uint64_t before = host::WaitedMilliseconds();
   EXPECT_NE(ResetSocket(DRIVE_E, 0, 2), 0);
-  const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(out.Raw(), CLEAR + "Wait 2 seconds..." + CLEAR + "Wait 1 seconds..." + CLEAR +
                            "Reset the card in the socket 0. Please wait..." + CLEAR);
   // 18 ticks of 55 ms per second.
-  EXPECT_GE(elapsed, std::chrono::milliseconds(2 * 18 * 55 - 20));
+  EXPECT_EQ(host::WaitedMilliseconds() - before, 2u * 18 * 55);
 }
 
 TEST_F(Volumes, ResetWithoutWait) {
   UseFourSockets();
-  const auto start = std::chrono::steady_clock::now();
+  const uint64_t before = host::WaitedMilliseconds();
   EXPECT_NE(ResetSocket(26, 3, 0), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(host::WaitedMilliseconds(), before);
   EXPECT_EQ(out.Raw(), CLEAR + "Reset the card in the socket 3. Please wait..." + CLEAR);
 }
 

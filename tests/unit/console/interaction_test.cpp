@@ -1,12 +1,14 @@
 // The Yes/No query, the progress texts, the break handler and tick waits.
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "console/interaction.h"
 #include "frontend/settings.h"
+#include "host/clock.h"
 #include "scriptedconsole.h"
 
 namespace {
@@ -152,9 +154,24 @@ TEST(Cursor, UnknownModesChangeNothing) {
 }
 
 TEST(Ticks, TickIsFiftyFiveMilliseconds) {
+  const uint64_t before = host::WaitedMilliseconds();
+  WaitTicks(3);
+  EXPECT_EQ(host::WaitedMilliseconds() - before, 165u);
+  WaitTicks(0);
+  EXPECT_EQ(host::WaitedMilliseconds() - before, 165u);
+}
+
+// The one tick wait sat through in real time: the test clock must not hide a clock that
+// does not wait at all.
+TEST(Ticks, RealClockWaitsTheTicks) {
+  const std::string setting = std::getenv(host::TEST_CLOCK_SETTING) != nullptr
+                                  ? std::getenv(host::TEST_CLOCK_SETTING)
+                                  : "";
+  unsetenv(host::TEST_CLOCK_SETTING);
   const auto start = std::chrono::steady_clock::now();
   WaitTicks(3);
   const auto elapsed = std::chrono::steady_clock::now() - start;
+  if (!setting.empty()) setenv(host::TEST_CLOCK_SETTING, setting.c_str(), 1);
   EXPECT_GE(elapsed, std::chrono::milliseconds(165));
   EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
 }
