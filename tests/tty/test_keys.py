@@ -73,6 +73,15 @@ def test_cursor_only_on_a_terminal(args):
     assert status == 0 and out == b"\r\nCURSOR=0,0,0,0\r\n", (status, out)
 
 
+def test_cursor_left_alone_when_silent(args):
+    proc = ptyrun.PtyProcess([args.probe, "cursor", "silent"])
+    try:
+        assert proc.wait() == ("exit", 0), proc.status
+        assert proc.output == b"\r\nCURSOR=0,0,0,0\r\n", proc.output
+    finally:
+        proc.close()
+
+
 if __name__ == "__main__":
     ptyrun.main([test_keys_one_by_one, test_waiting_key_is_not_consumed, test_no_key_waiting,
-                 test_cursor_only_on_a_terminal])
+                 test_cursor_only_on_a_terminal, test_cursor_left_alone_when_silent])

@@ -12,12 +12,14 @@
 //   ttyprobe break     the break handler registered until a console event arrives
 //   ttyprobe disarmed  the break handler registered and unregistered, then a wait
 //   ttyprobe cursor    the three cursor modes and their results
+//   ttyprobe cursor silent   the same in a silent run
 //   ttyprobe wide      16-bit texts: accented, beyond one byte, a surrogate pair, broken pairs
 #include <cstdlib>
 #include <cstring>
 
 #include "console/interaction.h"
 #include "console/outputstream.h"
+#include "frontend/settings.h"
 #include "host/console.h"
 #include "host/sleep.h"
 
@@ -87,11 +89,13 @@ int Disarmed() {
   return 0;
 }
 
-int Cursor() {
+int Cursor(bool silent) {
+  Settings.SilentMode = silent ? 1 : 0;
   const uint16_t hidden = SetCursorShape(0);
   const uint16_t block = SetCursorShape(1);
   const uint16_t normal = SetCursorShape(2);
   const uint16_t unknown = SetCursorShape(3);
+  Settings.SilentMode = 0;  // the results are shown all the same
   Output->Print("\nCURSOR=%d,%d,%d,%d\n", hidden, block, normal, unknown);
   return 0;
 }
@@ -107,7 +111,8 @@ int Wide() {
 
 int Usage() {
   Output->Print("usage: ttyprobe lines N | ask [typeahead] | keys N | waiting [key] | break | "
-                "disarmed | cursor | wide\n");
+                "disarmed | cursor [silent] | wide
+");
   return 2;
 }
 
@@ -122,7 +127,8 @@ int Dispatch(int argc, char** argv) {
   if (std::strcmp(command, "waiting") == 0) return Waiting(std::strcmp(argument, "key") == 0);
   if (std::strcmp(command, "break") == 0) return Break();
   if (std::strcmp(command, "disarmed") == 0) return Disarmed();
-  if (std::strcmp(command, "cursor") == 0) return Cursor();
+  if (std::strcmp(command, "cursor") == 0)
+    return Cursor(std::strcmp(argument, "silent") == 0);
   if (std::strcmp(command, "wide") == 0) return Wide();
   return Usage();
 }

@@ -241,7 +241,8 @@ void PrintAtaString(const char* label, const uint8_t* words, uint16_t length) {
   // Two characters per word, the first in the high byte.
   const uint16_t characters = static_cast<uint16_t>(length / 2 * 2);
   uint16_t next = 0;
-  while (next < characters && words[next ^ 1] == ' ') ++next;
+  // Padding before the text: blanks, and NUL bytes, which some drives pad with instead.
+  while (next < characters && (words[next ^ 1] == ' ' || words[next ^ 1] == '\0')) ++next;
   for (; next < characters; ++next) Output->Print("%c", words[next ^ 1]);
   Output->Print("\n");
 }

@@ -96,6 +96,8 @@ uint16_t IsBreakRequested() {
 }
 
 uint16_t SetCursorShape(uint16_t mode) {
+  // The cursor changes only around something shown; a silent run shows nothing.
+  if (Silent()) return 0;
   switch (mode) {
     case 0: return host::SetCursor(25, false) ? 1 : 0;
     case 1: return host::SetCursor(100, true) ? 1 : 0;

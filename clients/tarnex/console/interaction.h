@@ -22,7 +22,8 @@ void EnableBreakHandler();
 void DisableBreakHandler();
 uint16_t IsBreakRequested();
 
-// Mode 0: 25 % hidden, 1: 100 % visible, 2: 25 % visible. Returns 1 when accepted.
+// Mode 0: 25 % hidden, 1: 100 % visible, 2: 25 % visible. Returns 1 when accepted;
+// silent, it changes nothing and returns 0.
 uint16_t SetCursorShape(uint16_t mode);
 
 // Suspends the run for n ticks of 55 ms.

@@ -63,11 +63,12 @@ TEST_F(IdentifyScreens, PartitionTypeNames) {
     EXPECT_STREQ(PartitionTypeName(row.value), row.name) << "type " << row.value;
 }
 
-TEST_F(IdentifyScreens, AtaStringsLoseTheirLeadingBlanksOnly) {
+TEST_F(IdentifyScreens, AtaStringsLoseTheirLeadingBlanksAndNulsOnly) {
+  using namespace std::string_literals;  // rows hold NUL bytes
   const struct {
-    const char* stored;
+    std::string stored;
     uint16_t length;
-    const char* shown;
+    std::string shown;
   } table[] = {
       {"        AB12CD34EF56", 20, "AB12CD34EF56"},
       // An odd run of blanks ends inside a word: the character after it is still shown.
@@ -78,13 +79,24 @@ TEST_F(IdentifyScreens, AtaStringsLoseTheirLeadingBlanksOnly) {
       {"        ", 8, ""},
       // An odd length covers whole words only.
       {"ABCDE", 5, "ABCD"},
+      // NUL bytes at the start are skipped with the blanks, in any mix, also in the low
+      // byte of a word whose high byte is a blank.
+      {" \0AB"s, 4, "AB"},
+      {"\0 AB"s, 4, "AB"},
+      {"\0\0\0\0XY"s, 6, "XY"},
+      {" \0 \0\0 \0C"s, 8, "C"},
+      {"\0\0  \0\0 \0"s, 8, ""},
+      // After the first other character, NULs and blanks are shown as stored.
+      {" \0AB\0CD "s, 8, "AB\0CD "s},
+      {"\0A \0B "s, 6, "A \0B "s},
+      {"AB\0\0"s, 4, "AB\0\0"s},
   };
   for (const auto& row : table) {
     uint8_t words[64] = {};
     PutAtaText(words, row.stored);
     out.Clear();
     PrintAtaString("Label: ", words, row.length);
-    EXPECT_EQ(out.Text(), std::string("Label: ") + row.shown + "\n") << row.stored;
+    EXPECT_EQ(out.Text(), "Label: " + row.shown + "\n") << ::testing::PrintToString(row.stored);
   }
 }
 

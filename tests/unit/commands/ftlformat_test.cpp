@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "commands/formatcommand.h"
 #include "commands/ftlformat.h"
 #include "erasefixture.h"
@@ -229,6 +231,53 @@ TEST_F(FtlFormatTest, TooFewGoodBlocksAfterTheErase) {
                                     "than 2 erase blocks\n"));
   EXPECT_TRUE(Calls("ZORPProduceFTLFormat").empty());
   EXPECT_EQ(Image(), Filled(Bytes(3 * UNIT, 0x00), UNIT, 2 * UNIT, 0xFF));
+}
+
+// Erase blocks of 1 KiB. The bad blocks are those the erase step reports; /SE skips
+// the erase, so every block counts as good.
+TEST_F(FtlFormatTest, AtLeastTwoGoodEraseBlocksAreNeeded) {
+  const std::string tooFew = ErrorShown(
+      "Card in the socket 0 contains not enough erase blocks.\n         FTL format cannot be "
+      "performed on cards with less than 2 erase blocks\n");
+  const struct {
+    const char* name;
+    uint32_t size;
+    const char* badBlocks;  // nullptr: /SE
+    int status;
+    std::string shownLast;  // how the output ends
+  } table[] = {
+      {"no whole block", UNIT / 2, nullptr, 55, tooFew},
+      {"1 good", 1 * UNIT, nullptr, 55, tooFew},
+      {"2 good", 2 * UNIT, nullptr, RETURNED, "FTL is ready.\n\n"},
+      {"3 good", 3 * UNIT, nullptr, RETURNED, "FTL is ready.\n\n"},
+      {"2 blocks, 1 bad", 2 * UNIT, "1", 55, tooFew},
+      {"3 blocks, 1 bad", 3 * UNIT, "0", RETURNED, "FTL is ready.\n\n"},
+      // No good block at all: the erase step refuses the card before the count is made.
+      {"2 blocks, both bad", 2 * UNIT, "0 1", 38,
+       ErrorShown("Too many errors. Card may be physically damaged!\n")},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    UseCard("flash", Bytes(row.size, 0xFF),
+            "erase_block = 1K\n" +
+                (row.badBlocks ? std::string("bad_blocks = ") + row.badBlocks + "\n" : ""));
+    Settings.SkipErase = row.badBlocks == nullptr ? 1 : 0;
+    EXPECT_EQ(Format("FAT", ASSUME_YES), row.status);
+    const std::string shown = Shown();
+    const size_t tail = std::min(shown.size(), row.shownLast.size());
+    EXPECT_EQ(shown.substr(shown.size() - tail), row.shownLast) << shown;
+    if (row.status == RETURNED) {
+      EXPECT_EQ(Calls("ZORPProduceFTLFormat"),
+                std::vector<std::string>{"ZORPProduceFTLFormat(drive=5, units=" +
+                                         std::to_string(row.size / UNIT) +
+                                         ", unit_size=0x00000400, unit_limit=0xFFFF) = 0x1"});
+      EXPECT_EQ(FormatLog(), "/c|FORMAT E:|\nfree\n");
+    } else {
+      EXPECT_TRUE(Calls("ZORPProduceFTLFormat").empty());
+      EXPECT_EQ(FormatLog(), "");
+    }
+    cardbay::ReloadBay();
+  }
 }
 
 TEST_F(FtlFormatTest, SilentShowsNothingAndStillRunsFormat) {
