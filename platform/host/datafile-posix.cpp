@@ -1,6 +1,6 @@
 // Data files on POSIX: existence and length from stat, directories refused at the open
 // (reading one would only fail later, at its first block), read-only files refused for
-// writing.
+// writing, a symbolic link at the name refused where the caller asks.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@ namespace {
 
 // Opening a FIFO for reading would wait for a writer, for ever when there is none: the
 // open does not wait, and what follows reads as usual (a FIFO has no length to copy by).
-std::FILE* OpenForReading(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+std::FILE* OpenForReading(const char* name, int linkFlags) {
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | linkFlags);
   if (fd < 0) return nullptr;
   const int flags = ::fcntl(fd, F_GETFL);
   std::FILE* stream = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
@@ -23,14 +23,17 @@ std::FILE* OpenForReading(const char* name) {
   return stream;
 }
 
-}  // namespace
-
-uint16_t FileExists(const char* name) {
-  struct stat info;
-  return ::stat(name, &info) == 0 ? 1 : 0;
+// Created or truncated, as "w+b" does.
+std::FILE* OpenForWriting(const char* name, int linkFlags) {
+  const int fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | linkFlags, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = ::fdopen(fd, "w+b");
+  if (stream == nullptr) ::close(fd);
+  return stream;
 }
 
-uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
+// linkFlags: O_NOFOLLOW, or 0 to follow a link at the name.
+uint16_t Open(const char* name, uint16_t forWriting, int linkFlags, std::FILE** file) {
   *file = nullptr;
   // A read-only file stays unwritten for every user: the owner's write permission is
   // what the read-only attribute means here, and the superuser would pass over it.
@@ -38,7 +41,8 @@ uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
   if (forWriting != 0 && ::stat(name, &existing) == 0 && S_ISREG(existing.st_mode) &&
       (existing.st_mode & S_IWUSR) == 0)
     return NO_DATA_FILE;
-  std::FILE* stream = forWriting != 0 ? std::fopen(name, "w+b") : OpenForReading(name);
+  std::FILE* stream =
+      forWriting != 0 ? OpenForWriting(name, linkFlags) : OpenForReading(name, linkFlags);
   if (stream == nullptr) return NO_DATA_FILE;
   struct stat info;
   if (::fstat(::fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -50,6 +54,23 @@ uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
   std::setvbuf(stream, nullptr, _IONBF, 0);
   *file = stream;
   return static_cast<uint16_t>(::fileno(stream));
+}
+
+}  // namespace
+
+uint16_t FileExists(const char* name) {
+  struct stat info;
+  return ::stat(name, &info) == 0 ? 1 : 0;
+}
+
+uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
+  return Open(name, forWriting, 0, file);
+}
+
+uint16_t OpenDataFileNoFollow(const char* name, uint16_t forWriting, std::FILE** file) {
+  // O_NOFOLLOW fails the open itself when the name is a link: nothing is created or
+  // truncated at the other end, not even by a link that leads nowhere yet.
+  return Open(name, forWriting, O_NOFOLLOW, file);
 }
 
 uint32_t GetDataFileLength(std::FILE* file) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "host/datafile.h"
+#include "host/hostlink.h"
 
 namespace host {
 
@@ -27,6 +28,13 @@ uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
   std::setvbuf(stream, nullptr, _IONBF, 0);
   *file = stream;
   return static_cast<uint16_t>(::_fileno(stream));
+}
+
+uint16_t OpenDataFileNoFollow(const char* name, uint16_t forWriting, std::FILE** file) {
+  *file = nullptr;
+  // fopen has no flag that stops at a link: the name's own attributes are asked first.
+  if (IsHostLink(name)) return NO_DATA_FILE;
+  return OpenDataFile(name, forWriting, file);
 }
 
 uint32_t GetDataFileLength(std::FILE* file) {

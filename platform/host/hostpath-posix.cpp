@@ -9,6 +9,10 @@ char PathSeparator() {
   return '/';
 }
 
+std::string_view PathSeparators() {
+  return "/";
+}
+
 bool IsPlainFileName(const std::string& name) {
   return IsPlainOnEveryHost(name);
 }

@@ -17,8 +17,6 @@
 namespace host {
 namespace {
 
-constexpr size_t NAME_LENGTH = 8;
-constexpr size_t EXTENSION_LENGTH = 3;
 constexpr uint32_t LAST_TAIL_NUMBER = 999999;  // "X~999999" still fits in 8
 
 char UpperAscii(char c) {
@@ -69,7 +67,7 @@ BasisName MakeBasisName(const std::string& longName) {
   const size_t lastDot = text.rfind('.');
   std::string name = text.substr(0, lastDot);
   if (lastDot != std::string::npos)
-    basis.extension = ShortNameCharacters(text.substr(lastDot + 1, EXTENSION_LENGTH));
+    basis.extension = ShortNameCharacters(text.substr(lastDot + 1, SHORT_EXTENSION_LENGTH));
   for (char c : name) {
     if (c != '.') basis.name += c;
   }
@@ -81,9 +79,16 @@ BasisName MakeBasisName(const std::string& longName) {
 
 bool IsShortName(const std::string& name) {
   const size_t dot = name.find('.');
-  if (dot == std::string::npos) return IsShortNamePart(name, NAME_LENGTH);
-  return IsShortNamePart(name.substr(0, dot), NAME_LENGTH) &&
-         IsShortNamePart(name.substr(dot + 1), EXTENSION_LENGTH);
+  if (dot == std::string::npos) return IsShortNamePart(name, SHORT_NAME_LENGTH);
+  return IsShortNamePart(name.substr(0, dot), SHORT_NAME_LENGTH) &&
+         IsShortNamePart(name.substr(dot + 1), SHORT_EXTENSION_LENGTH);
+}
+
+std::string BasisShortName(const std::string& longName) {
+  const BasisName basis = MakeBasisName(longName);
+  std::string shortName = basis.name.substr(0, SHORT_NAME_LENGTH);
+  if (!basis.extension.empty()) shortName += "." + basis.extension;
+  return shortName;
 }
 
 void ShortNameGenerator::Reserve(const std::string& shortName) {
@@ -100,7 +105,7 @@ std::string ShortNameGenerator::ShortNameFor(const std::string& longName) {
   const BasisName basis = MakeBasisName(longName);
   for (uint32_t number = 1; number <= LAST_TAIL_NUMBER; ++number) {
     const std::string tail = "~" + std::to_string(number);
-    std::string candidate = basis.name.substr(0, NAME_LENGTH - tail.size()) + tail;
+    std::string candidate = basis.name.substr(0, SHORT_NAME_LENGTH - tail.size()) + tail;
     if (!basis.extension.empty()) candidate += "." + basis.extension;
     if (taken_.insert(candidate).second) return candidate;
   }

@@ -135,6 +135,8 @@ def read(root, tops):
             entries.append(Entry(relative, True))
             for name in sorted(files):
                 path = os.path.join(directory, name)
+                if os.path.islink(path):
+                    continue
                 with open(path, "rb") as fh:
                     data = fh.read()
                 info = os.stat(path)

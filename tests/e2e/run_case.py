@@ -20,6 +20,10 @@ A case is a directory:
                same format; every tree whose top directory the file names is listed whole
   expect/      optional: files the run directory must hold afterwards, compared byte for
                byte (hex forms accepted: "socket0.img.hex")
+  native-only  optional: the case is not run under wine; the file says why (for instance a
+               POSIX symbolic link, which wine shows to the Windows program as what it
+               leads to). Under --wine the case ends at once with status 77 (skipped), and
+               CMakeLists.txt registers no wine test for it.
 
 Every run is on the test clock (TARNEX_TEST_CLOCK=virtual): tarnex prints its countdowns
 and makes its pauses as ever, but they pass at once.
@@ -58,6 +62,8 @@ import tempfile
 import hosttree
 import wineprefix
 
+NATIVE_ONLY = "native-only"
+SKIPPED = 77
 NAMES = {0x0D: "<CR>", 0x07: "<BEL>", 0x08: "<BS>", 0x1B: "<ESC>"}
 
 
@@ -100,7 +106,7 @@ def build_ffs2_image(tool: str, description: str) -> bytes:
 def prepare(case_dir: str, run_dir: str, ffs2_image: str) -> None:
     for name in os.listdir(case_dir):
         src = os.path.join(case_dir, name)
-        if name in ("expect", "expect-tree"):
+        if name in ("expect", "expect-tree", NATIVE_ONLY):
             continue
         if name == "hosttree":
             with open(src) as fh:
@@ -282,6 +288,11 @@ def main() -> int:
     if not (a.tarnex or a.wine):
         ap.error("the program is missing: --tarnex, or --wine with tarnex.exe")
     case = os.path.abspath(a.case)
+    native_only = os.path.join(case, NATIVE_ONLY)
+    if a.wine is not None and os.path.exists(native_only):
+        with open(native_only) as fh:
+            print("not run under wine: " + fh.read().strip())
+        return SKIPPED
     run_dir = tempfile.mkdtemp(prefix="tarnex-e2e-")
     own_prefix = None
     prefix = None

@@ -14,6 +14,7 @@
 #include "host/fileattributes.h"
 #include "host/filetime.h"
 #include "host/hostdirectory.h"
+#include "host/hostlink.h"
 #include "host/hostpath.h"
 
 void CopyFromCard(CardTarget target, const char* hostDirectory, uint16_t assumeYes) {
@@ -27,6 +28,10 @@ uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,
                                           const std::string& hostDirectory) {
   uint16_t result = 0;
   if (!hostDirectory.empty()) {
+    // Below the target (a card directory is named), a link at a directory's place is not
+    // entered: it may lead outside the target. It fails as a directory that cannot be made.
+    if (!cardDirectory.empty() && host::IsHostLink(hostDirectory.c_str()))
+      ShowMessageAndStop(MSG_COPY_CANT_CREATE_HOST_DIRECTORY, {hostDirectory.c_str()});
     if (host::FileExists(hostDirectory.c_str()) != 0) {
       result = 1;
     } else {
@@ -93,7 +98,8 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName,
   }
   uint16_t result = 0;
   std::FILE* file = nullptr;
-  if (host::OpenDataFile(hostPath.c_str(), 1, &file) == host::NO_DATA_FILE) {
+  // A link at the file's place is not followed: the copy writes nothing outside its target.
+  if (host::OpenDataFileNoFollow(hostPath.c_str(), 1, &file) == host::NO_DATA_FILE) {
     ShowMessage(MSG_COPY_CANT_WRITE, {hostPath.c_str()});
   } else {
     for (;;) {

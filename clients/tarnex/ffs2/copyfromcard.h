@@ -18,7 +18,8 @@ class CardToHostCopy {
   CardToHostCopy(Ffs2Volume& volume, uint16_t assumeYes) : volume_(volume), assumeYes_(assumeYes) {}
 
   // Copies the card directory (empty: the current one) into the host directory, which is
-  // made when missing. 1 on success, 0 on failure.
+  // made when missing. 1 on success, 0 on failure. Below the top, a symbolic link at the
+  // host directory's place is not entered: it ends the run as a directory not made would.
   uint16_t CopyTreeFromCard(const std::string& cardDirectory, const std::string& hostDirectory);
   // 1 when the whole file was copied.
   uint16_t CopyFileFromCard(const std::string& cardName, const std::string& hostPath);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/outputstream.h"
+#include "ffs2/carddirectoryfor.h"
 #include "ffs2/cardpath.h"
 #include "ffs2/cardvolume.h"
 #include "ffs2/copyshared.h"
-#include "ffs2/directoryentry.h"
 #include "ffs2/ffs2messages.h"
 #include "host/datafile.h"
 #include "host/fileattributes.h"
@@ -18,43 +18,12 @@
 #include "host/hostdirectory.h"
 #include "host/hostpath.h"
 
-namespace {
-
-constexpr size_t ROOT_TEXT_LENGTH = 3;  // "E:\": a drive's root
-
-// The 8.3 form of a directory name: the name part (dots dropped) cut to the name field,
-// the text after the last dot cut to the extension field.
-std::string ShortDirectoryName(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  std::string base = name.substr(0, dot);
-  base.erase(std::remove(base.begin(), base.end(), '.'), base.end());
-  base = base.substr(0, NAME_BYTES);
-  if (dot == std::string::npos) return base;
-  return base + "." + name.substr(dot + 1, EXTENSION_BYTES);
-}
-
-}  // namespace
-
-std::string CardDirectoryFor(const std::string& hostDirectory) {
-  const char separator = host::PathSeparator();
-  if (hostDirectory.size() <= ROOT_TEXT_LENGTH) {
-    // Card paths separate with backslashes: a host root ("/" or "E:\") names the card's.
-    std::string whole = hostDirectory;
-    std::replace(whole.begin(), whole.end(), separator, '\\');
-    return whole;
-  }
-  std::string path = hostDirectory;
-  if (path.back() == separator) path.pop_back();
-  const size_t last = path.rfind(separator);
-  return ShortDirectoryName(last == std::string::npos ? path : path.substr(last + 1));
-}
-
 void CopyToCard(CardTarget target, const char* hostDirectory) {
   const CopyPaging paging;
   CardVolume volume;
   if (volume.Open(target) != 0) {
-    HostToCardCopy(volume).CopyTreeToCard({hostDirectory, hostDirectory},
-                                          CardDirectoryFor(hostDirectory));
+    const std::string cardDirectory = CardDirectoryFor(hostDirectory, host::PathSeparators());
+    HostToCardCopy(volume).CopyTreeToCard({hostDirectory, hostDirectory}, cardDirectory);
   }
 }
 

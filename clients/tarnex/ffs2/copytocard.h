@@ -18,11 +18,6 @@ struct HostPlace {
   std::string actual;
 };
 
-// The card directory a host directory is copied into: the last component of the host
-// path (all of a path of 3 characters or fewer, such as a drive's root), in 8.3 form so
-// that a second copy finds it again.
-std::string CardDirectoryFor(const std::string& hostDirectory);
-
 class HostToCardCopy {
  public:
   explicit HostToCardCopy(Ffs2Volume& volume) : volume_(volume) {}

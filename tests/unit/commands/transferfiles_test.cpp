@@ -134,6 +134,39 @@ TEST_F(DataFileTest, AReadOnlyFileIsNeverOpenedForWriting) {
   ASSERT_NE(host::OpenDataFile(Path("kept.bin").c_str(), 0, &file_), host::NO_DATA_FILE);
 }
 
+TEST_F(DataFileTest, NoFollowRefusesALinkAtTheNameAndLeavesBothEnds) {
+  // The copy from a card opens so: a link standing in its target must not carry the
+  // write outside, neither into an existing file nor into a new one where it leads.
+  Write("outside.bin", "outside");
+  std::filesystem::create_directory(Path("outside-dir"));
+  std::filesystem::create_symlink(Path("outside.bin"), Path("to-file"));
+  std::filesystem::create_symlink(Path("never.bin"), Path("to-nothing"));
+  std::filesystem::create_directory_symlink(Path("outside-dir"), Path("to-dir"));
+  for (const char* link : {"to-file", "to-nothing", "to-dir"}) {
+    for (const uint16_t forWriting : {uint16_t{1}, uint16_t{0}}) {
+      std::FILE* file = reinterpret_cast<std::FILE*>(&file_);  // must be overwritten
+      EXPECT_EQ(host::OpenDataFileNoFollow(Path(link).c_str(), forWriting, &file),
+                host::NO_DATA_FILE)
+          << link << " " << forWriting;
+      EXPECT_EQ(file, nullptr) << link;
+      EXPECT_TRUE(std::filesystem::is_symlink(Path(link))) << link;
+    }
+  }
+  EXPECT_EQ(Read("outside.bin"), "outside");
+  EXPECT_FALSE(std::filesystem::exists(Path("never.bin")));
+  EXPECT_TRUE(std::filesystem::is_empty(Path("outside-dir")));
+
+  // A plain name opens as OpenDataFile opens it: created, or truncated.
+  Write("data.bin", "old contents");
+  ASSERT_NE(host::OpenDataFileNoFollow(Path("data.bin").c_str(), 1, &file_), host::NO_DATA_FILE);
+  EXPECT_EQ(host::WriteDataBlock(file_, "new", 3), 1);
+  host::CloseDataFile(file_);
+  file_ = nullptr;
+  EXPECT_EQ(Read("data.bin"), "new");
+  ASSERT_NE(host::OpenDataFileNoFollow(Path("made.bin").c_str(), 1, &file_), host::NO_DATA_FILE);
+  EXPECT_EQ(Read("made.bin"), "");
+}
+
 TEST_F(DataFileTest, LengthsThatDoNotFit32BitsCannotBeTold) {
   struct LengthCase {
     uint64_t length;

@@ -98,6 +98,28 @@ TEST(ShortName, BasisNamesOfSingleNames) {
   for (const DirectoryCase& c : cases) ExpectShortNames(c);
 }
 
+TEST(ShortName, BasisFormWithoutTail) {
+  struct BasisCase {
+    std::string name;
+    std::string basis;
+  };
+  const BasisCase cases[] = {
+      {"readme.txt", "README.TXT"},           // a valid name: itself, upper case
+      {"Long Directory Name", "LONGDIRE"},    // blanks removed, then cut to 8
+      {"a b.t x t", "AB.TXT"},                // blanks in the extension too
+      {"LongDirectoryName.backup", "LONGDIRE.BAC"},
+      {"many.dots.in.name", "MANYDOTS.NAM"},  // the extension after the last dot
+      {"a+b=c[1].d;e", "A_B_C_1_.D_E"},       // characters an 8.3 name cannot hold
+      {".config", "CONFIG"},                  // leading dots dropped
+      {"abc.", "ABC"},                        // an empty extension: no dot
+      {".", ""},
+      {"..", ""},
+      {"   ", ""},
+      {"", ""},
+  };
+  for (const BasisCase& c : cases) EXPECT_EQ(host::BasisShortName(c.name), c.basis) << c.name;
+}
+
 std::vector<std::string> Numbered(const std::string& format, int first, int last) {
   std::vector<std::string> names;
   for (int n = first; n <= last; ++n) {

@@ -18,6 +18,11 @@ uint16_t FileExists(const char* name);
 // NO_DATA_FILE (with *file null) when the open fails; a directory is never opened.
 uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file);
 
+// As OpenDataFile, but a symbolic link standing at the name (on Windows: any reparse
+// point) is not followed: the open fails, and neither the link nor what it leads to is
+// touched. For writing into a tree without reaching outside it.
+uint16_t OpenDataFileNoFollow(const char* name, uint16_t forWriting, std::FILE** file);
+
 // Flushes, then closes the stream; a null stream is passed over.
 void CloseDataFile(std::FILE* file);
 

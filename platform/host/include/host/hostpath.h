@@ -3,11 +3,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace host {
 
 // '/' on POSIX, '\\' on Windows.
 char PathSeparator();
+
+// Every character that ends a component of a host path: "/" on POSIX; "\\" and "/" on
+// Windows, which takes either. The first is PathSeparator().
+std::string_view PathSeparators();
 
 // True when `name` names an entry inside a directory and nothing else: not empty, not "."
 // or "..", no path separator of either kind, no drive colon, no control bytes (and on

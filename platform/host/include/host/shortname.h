@@ -3,13 +3,24 @@
 // other name of the same directory has.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 
 namespace host {
 
+// The most characters of the name part and of the extension of an 8.3 name.
+constexpr size_t SHORT_NAME_LENGTH = 8;
+constexpr size_t SHORT_EXTENSION_LENGTH = 3;
+
 // True when the name is a valid 8.3 name as it stands (letter case aside).
 bool IsShortName(const std::string& name);
+
+// The 8.3 form of a name by the basis-name rules alone, without a "~N" tail: upper case,
+// no blanks, only characters an 8.3 name may hold, the name part cut to 8 characters and
+// the extension to 3. A valid 8.3 name gives itself in upper case; a name of which
+// nothing is left ("", ".", "..") gives the empty text.
+std::string BasisShortName(const std::string& longName);
 
 // Gives the names of one directory their short names, one call per name, in the order
 // the directory's names are handed over.
