@@ -111,8 +111,7 @@ int Wide() {
 
 int Usage() {
   Output->Print("usage: ttyprobe lines N | ask [typeahead] | keys N | waiting [key] | break | "
-                "disarmed | cursor [silent] | wide
-");
+                "disarmed | cursor [silent] | wide\n");
   return 2;
 }
 
