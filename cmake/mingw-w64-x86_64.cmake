@@ -6,9 +6,12 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(mingw_prefix x86_64-w64-mingw32)
 
-# The -posix variants carry std::thread and friends; either variant builds these programs.
-find_program(CMAKE_C_COMPILER NAMES ${mingw_prefix}-gcc-posix ${mingw_prefix}-gcc REQUIRED)
-find_program(CMAKE_CXX_COMPILER NAMES ${mingw_prefix}-g++-posix ${mingw_prefix}-g++ REQUIRED)
+# The win32 thread model: the -posix variants link winpthreads into every program, and it
+# imports functions that the Windows named in the programs' headers lacks (GetTickCount64).
+# Nothing here uses std::thread or std::mutex. The unsuffixed names may point at either
+# variant, so only the -win32 ones are taken.
+find_program(CMAKE_C_COMPILER NAMES ${mingw_prefix}-gcc-win32 REQUIRED)
+find_program(CMAKE_CXX_COMPILER NAMES ${mingw_prefix}-g++-win32 REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${mingw_prefix}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix})

@@ -15,7 +15,8 @@ extern const char kRunOnceValueName[];
 std::string CleanupBatchPath(const std::string& tempDirectory);
 
 // The batch file's text with "\n" line ends (the file is written in text mode, which stores
-// CR LF): erase the program file if it exists, then erase the batch file itself.
+// CR LF): erase the program file if it exists, then erase the batch file itself. The paths
+// come in the code page the batch file is read in; their bytes are kept as they are.
 std::string CleanupBatchText(const std::string& programPath, const std::string& batchPath);
 
 // The command line stored in the RunOnce value: the batch path in double quotes, so a

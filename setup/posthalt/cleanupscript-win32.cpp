@@ -6,6 +6,7 @@
 #include <string>
 
 #include "posthalt/cleanupbatch.h"
+#include "posthalt/oemtext-win32.h"
 #include "posthalt/pathbuffer-win32.h"
 #include "posthalt/runonce-win32.h"
 
@@ -47,7 +48,12 @@ void WriteCleanupScript() {
     return;
   }
   const std::string batchPath = CleanupBatchPath(tempDirectory);
-  if (!WriteTextFile(batchPath, CleanupBatchText(programPath, batchPath))) return;
+  // The batch file names the paths as the command interpreter will read them. A path that
+  // cannot be written so is not used, as one that does not fit.
+  std::string programInBatch;
+  std::string batchInBatch;
+  if (!AnsiToOem(programPath, programInBatch) || !AnsiToOem(batchPath, batchInBatch)) return;
+  if (!WriteTextFile(batchPath, CleanupBatchText(programInBatch, batchInBatch))) return;
   RegisterRunOnce(kRunOnceValueName, RunOnceCommand(batchPath));
 }
 

@@ -2,36 +2,101 @@
 """With arguments but without a window to look for, posthalt requests no restart but writes
 the clean-up batch file into the temporary directory (three CR LF lines) and registers it
 as the RunOnce value posthalt_del. Run by the command interpreter, the batch file erases
-the program file and then itself, and nothing else."""
+the program file and then itself, and nothing else.
+
+The command interpreter reads batch files in the OEM code page, so the paths are written in
+it. A program or temporary path with a letter that the OEM code page lacks is refused like
+one too long for its buffer: no batch file, no RunOnce value. The case runs in the locale
+whose code pages are 1252 (ANSI) and 437 (OEM); the letters below are chosen for them."""
+import codecs
 import os
 import time
 
 import winecase
 from winecase import check
 
-# Program folders; the second holds a blank and a percent sign, which the command
-# interpreter would otherwise take for the start of a variable.
-PROGRAM_PATHS = [r"C:\Setup\posthalt.exe", r"C:\Card Tools 50% off\posthalt.exe"]
+UNIX_LOCALE = "C.UTF-8"
+
+# (program path, temporary directory; None: the prefix's own). The second program folder
+# holds a blank and a percent sign, which the command interpreter would otherwise take for
+# the start of a variable; the letters outside ASCII have other codes in the ANSI and the
+# OEM code page.
+CLEANED = [
+    (r"C:\Setup\posthalt.exe", None),
+    (r"C:\Card Tools 50% off\posthalt.exe", None),
+    (r"C:\P6 naïve\posthalt.exe", None),
+    (r"C:\Setup\posthalt.exe", r"C:\T5 café"),
+]
+
+# Letters of the ANSI code page without an OEM form. A best fit would turn "Š" into "S" and
+# name another folder.
+REFUSED = [
+    (r"C:\P7 Šarm\posthalt.exe", None),
+    (r"C:\P8 €uro\posthalt.exe", None),
+    (r"C:\Setup\posthalt.exe", r"C:\T7 Šarm"),
+]
 
 
 def batch_literal(path):
     return path.replace("%", "%%")
 
 
-def expected_batch(program, batch):
+def expected_batch(program, batch, oem):
     program = batch_literal(program)
     batch = batch_literal(batch)
     return ('@if exist "%s" erase /F /Q "%s"\r\n@erase /F /Q "%s"\r\n\r\n'
-            % (program, program, batch)).encode("latin-1")
+            % (program, program, batch)).encode(oem)
+
+
+def has_form(text, code_page):
+    try:
+        text.encode(code_page)
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+def check_letters(ansi, oem):
+    """The tables above mean what they say in the prefix's code pages."""
+    for program, temp in CLEANED:
+        for path in filter(None, (program, temp)):
+            check(has_form(path, ansi) and has_form(path, oem),
+                  "%r is not written in both %s and %s" % (path, ansi, oem))
+    for program, temp in REFUSED:
+        path = temp or program
+        check(has_form(path, ansi) and not has_form(path, oem),
+              "%r is not an ANSI path without an OEM form in %s/%s" % (path, ansi, oem))
 
 
 def scenario(prefix):
+    ansi, oem = ("cp%d" % page for page in prefix.code_pages())
+    for code_page in (ansi, oem):
+        try:
+            codecs.lookup(code_page)
+        except LookupError:
+            raise winecase.CaseFailure("no Python codec for the prefix's %s" % code_page)
+    check_letters(ansi, oem)
+
+    def as_printed(text):
+        # reg writes to a pipe in the OEM code page; query_value reads the bytes as latin-1.
+        return text.encode(oem).decode("latin-1")
+
     prefix.add_key(winecase.RUNONCE_KEY)
     bystander = prefix.install_window_program(r"C:\Other\VIEWER.EXE")
     witness = prefix.start_window(bystander, "Card Tools Setup", "--refuse-end-session")
-    batch = prefix.temp_directory() + r"\posthalt.bat"
+    own_temp = prefix.temp_directory()
+    current_temp = own_temp
 
-    for program in PROGRAM_PATHS:
+    def use_temp(temp):
+        nonlocal current_temp
+        if (temp or own_temp) != current_temp:
+            prefix.set_temp_directory(temp or own_temp)
+            current_temp = temp or own_temp
+        return current_temp + r"\posthalt.bat"
+
+    for program, temp in CLEANED:
+        batch = use_temp(temp)
+        name = "%s (temp %s)" % (program, current_temp)
         prefix.install_posthalt(program)
         neighbour = os.path.join(os.path.dirname(prefix.host_path(program)), "readme.txt")
         with open(neighbour, "w") as text:
@@ -39,23 +104,40 @@ def scenario(prefix):
 
         # No /w: value: no window handling, no restart; the clean-up is still arranged.
         code, _ = prefix.run_posthalt(program, ["/p:viewer", "/t:0"])
-        check(code == 0, "%s: exit code 0x%08X, expected 0" % (program, code))
+        check(code == 0, "%s: exit code 0x%08X, expected 0" % (name, code))
 
+        expected = expected_batch(program, batch, oem)
         with open(prefix.host_path(batch), "rb") as written:
             contents = written.read()
-        check(contents == expected_batch(program, batch),
-              "%s: batch file holds %r, expected %r"
-              % (program, contents, expected_batch(program, batch)))
+        check(contents == expected,
+              "%s: batch file holds %r, expected %r" % (name, contents, expected))
         value = prefix.query_value(winecase.RUNONCE_KEY, winecase.RUNONCE_VALUE)
-        check(value == ("REG_SZ", '"%s"' % batch),
-              "%s: RunOnce value %r, expected REG_SZ \"%s\"" % (program, value, batch))
+        check(value == ("REG_SZ", as_printed('"%s"' % batch)),
+              "%s: RunOnce value %r, expected REG_SZ \"%s\"" % (name, value, batch))
 
         prefix.wine("cmd", "/c", batch)
         check(not os.path.exists(prefix.host_path(program)),
-              "%s: the batch file left the program file" % program)
+              "%s: the batch file left the program file" % name)
         check(not os.path.exists(prefix.host_path(batch)),
-              "%s: the batch file did not erase itself" % program)
-        check(os.path.exists(neighbour), "%s: the batch file erased another file" % program)
+              "%s: the batch file did not erase itself" % name)
+        check(os.path.exists(neighbour), "%s: the batch file erased another file" % name)
+
+    for program, temp in REFUSED:
+        use_temp(temp)
+        name = "%s (temp %s)" % (program, current_temp)
+        prefix.install_posthalt(program)
+        prefix.delete_value(winecase.RUNONCE_KEY, winecase.RUNONCE_VALUE)
+        before = prefix.snapshot()
+
+        code, _ = prefix.run_posthalt(program, ["/p:viewer", "/t:0"])
+        check(code == 0, "%s: exit code 0x%08X, expected 0" % (name, code))
+
+        after = prefix.snapshot()
+        changed = sorted(path for path in set(before) | set(after)
+                         if before.get(path) != after.get(path))
+        check(changed == [], "%s: files written: %r" % (name, changed))
+        value = prefix.query_value(winecase.RUNONCE_KEY, winecase.RUNONCE_VALUE)
+        check(value is None, "%s: RunOnce value %r registered" % (name, value))
 
     time.sleep(winecase.QUIET_PERIOD)
     check(not any(line.startswith("query-end-session") for line in witness.lines()),
@@ -64,4 +146,4 @@ def scenario(prefix):
 
 
 if __name__ == "__main__":
-    winecase.run_case(scenario)
+    winecase.run_case(scenario, unix_locale=UNIX_LOCALE)

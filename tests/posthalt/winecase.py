@@ -27,6 +27,8 @@ import time
 
 SKIPPED = 77
 RUNONCE_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce"
+CODE_PAGE_KEY = r"HKLM\System\CurrentControlSet\Control\Nls\CodePage"
+ENVIRONMENT_KEY = r"HKCU\Environment"
 RUNONCE_VALUE = "posthalt_del"
 ENDED_EXIT_CODE = 0xFFFFFFFF
 
@@ -116,7 +118,7 @@ class WindowProgram:
 
 
 class WinePrefix:
-    def __init__(self, bin_dir):
+    def __init__(self, bin_dir, unix_locale=None):
         self.bin_dir = bin_dir
         self.helper = os.path.join(bin_dir, "posthalt_testwindow.exe")
         self.posthalt = os.path.join(bin_dir, "posthalt.exe")
@@ -128,6 +130,10 @@ class WinePrefix:
             # No .NET or HTML engine: nothing to offer for download while the prefix is made.
             "WINEDLLOVERRIDES": "mscoree,mshtml=d",
         })
+        if unix_locale is not None:
+            # Wine takes the prefix's code pages, and how it reads our arguments and file
+            # names, from the locale.
+            self.env["LC_ALL"] = unix_locale
         self._programs = []
         try:
             self._start()
@@ -195,6 +201,23 @@ class WinePrefix:
         check(out[:3].upper() == "C:\\", "unexpected temporary directory %r" % out)
         return out
 
+    def set_temp_directory(self, windows_path):
+        """Makes windows_path (created if missing) the user's temporary directory for the
+        programs started from now on."""
+        os.makedirs(self.host_path(windows_path), exist_ok=True)
+        for name in ("TEMP", "TMP"):
+            self.wine("reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", "REG_SZ",
+                      "/d", windows_path, "/f")
+
+    def code_pages(self):
+        """(ANSI, OEM) code page numbers of the prefix."""
+        pages = []
+        for name in ("ACP", "OEMCP"):
+            value = self.query_value(CODE_PAGE_KEY, name)
+            check(value is not None and value[1].isdigit(), "no code page %s: %r" % (name, value))
+            pages.append(int(value[1]))
+        return tuple(pages)
+
     def snapshot(self):
         """Every file under drive_c with its size and modification time."""
         files = {}
@@ -244,6 +267,9 @@ class WinePrefix:
     def add_key(self, key):
         self.wine("reg", "add", key, "/f")
 
+    def delete_value(self, key, name):
+        self.wine("reg", "delete", key, "/v", name, "/f", check_status=False)
+
     def delete_key(self, key):
         self.wine("reg", "delete", key, "/f", check_status=False)
 
@@ -264,8 +290,9 @@ class WinePrefix:
         return None
 
 
-def run_case(scenario):
-    """Parses the command line, makes a prefix, runs scenario(prefix) and exits."""
+def run_case(scenario, unix_locale=None):
+    """Parses the command line, makes a prefix, runs scenario(prefix) and exits. With
+    unix_locale, every wine program of the case runs in that locale (LC_ALL)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True,
                         help="folder with posthalt.exe and posthalt_testwindow.exe")
@@ -286,7 +313,7 @@ def run_case(scenario):
 
     prefix = None
     try:
-        prefix = WinePrefix(os.path.abspath(options.bin))
+        prefix = WinePrefix(os.path.abspath(options.bin), unix_locale)
         scenario(prefix)
     except CaseFailure as failure:
         print("%s: FAILED: %s" % (name, failure))

@@ -61,6 +61,16 @@ TEST(CleanupBatchText, DoublesPercentSignsSoPathsAreNotExpanded) {
             "\n");
 }
 
+// The paths arrive in the batch file's code page: bytes above ASCII, the trail byte of a
+// two-byte character among them (here a backslash), are written as they come.
+TEST(CleanupBatchText, KeepsBytesAboveAsciiAsTheyAre) {
+  EXPECT_EQ(CleanupBatchText("C:\\P6 na\x8Bve\\\x95\x5C.exe", "C:\\T5 caf\x82\\posthalt.bat"),
+            "@if exist \"C:\\P6 na\x8Bve\\\x95\x5C.exe\" erase /F /Q "
+            "\"C:\\P6 na\x8Bve\\\x95\x5C.exe\"\n"
+            "@erase /F /Q \"C:\\T5 caf\x82\\posthalt.bat\"\n"
+            "\n");
+}
+
 TEST(CleanupBatchText, HasThreeLines) {
   const std::string text = CleanupBatchText("C:\\a.exe", "C:\\b.bat");
   size_t lineEnds = 0;
