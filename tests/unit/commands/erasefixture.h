@@ -20,6 +20,8 @@
 
 namespace erasetest {
 
+inline const std::string ERASING = "Erasing card. Please wait...";
+
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t DRIVE_E = 5;

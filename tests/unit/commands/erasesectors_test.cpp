@@ -10,7 +10,6 @@ namespace {
 constexpr uint32_t SECTOR = 512;
 constexpr uint32_t SMALL_CARD = 8 * SECTOR;
 
-const std::string ERASING = "Erasing card. Please wait...";
 const std::string FORMAT_ADVICE = "You have to use FORMAT to continue using this card.\n";
 const std::string FDISK_ADVICE =
     "You have to use FDISK or/and FORMAT to continue using this card.\n";

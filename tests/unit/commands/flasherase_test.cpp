@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t BLOCK = 1024;
 constexpr uint32_t FOUR_BLOCKS = 4 * BLOCK;
-const std::string ERASING = "Erasing card. Please wait...";
 
 class FlashErase : public EraseTest {
  protected:

@@ -12,7 +12,7 @@ using ffs2test::MountedVolume;
 // Three 512-byte blocks: block 0 holds the boot record and the root (2 entries, data end
 // 59, free 512 - 14 - 12 - 59 = 427), block 1 is the spare, block 2 (logical 1) is empty
 // (free 498).
-const std::string FRESH = "card 3 512\nformat\n";
+const std::string THREE_BLOCKS = "card 3 512\nformat\n";
 // Five blocks: logical 1, 2 and 3 in physical blocks 2, 3 and 4.
 const std::string FIVE = "card 5 512\nformat\n";
 
@@ -26,25 +26,25 @@ struct SpaceCase {
 };
 
 const SpaceCase SPACE_CASES[] = {
-    {"block 0 after the format", FRESH, 0, 2, 59, 427},
-    {"empty block", FRESH, 2, 0, 0, 498},
-    {"spare block", FRESH, 1, 0, 0, 0},
-    {"one piece", FRESH + "fill 1 100\n", 2, 1, 100, 392},
-    {"largest data end, not the last one's", FRESH + "fill 1 100\nfill 1 50\nalloc 1 1 offset=0\n",
+    {"block 0 after the format", THREE_BLOCKS, 0, 2, 59, 427},
+    {"empty block", THREE_BLOCKS, 2, 0, 0, 498},
+    {"spare block", THREE_BLOCKS, 1, 0, 0, 0},
+    {"one piece", THREE_BLOCKS + "fill 1 100\n", 2, 1, 100, 392},
+    {"largest data end, not the last one's", THREE_BLOCKS + "fill 1 100\nfill 1 50\nalloc 1 1 offset=0\n",
      2, 2, 100, 386},
     {"free entry before the end counts no data",
-     FRESH + "fill 1 100\nfill 1 50\nalloc 1 0 status=0x7F\n", 2, 2, 150, 336},
-    {"state 000 is occupied", FRESH + "fill 1 100\nalloc 1 0 status=0x80\n", 2, 1, 100, 392},
+     THREE_BLOCKS + "fill 1 100\nfill 1 50\nalloc 1 0 status=0x7F\n", 2, 2, 150, 336},
+    {"state 000 is occupied", THREE_BLOCKS + "fill 1 100\nalloc 1 0 status=0x80\n", 2, 1, 100, 392},
     {"two entries marked last: the first ends the table",
-     FRESH + "fill 1 100\nfill 1 50\nalloc 1 0 status=0xBF\n", 2, 1, 100, 392},
+     THREE_BLOCKS + "fill 1 100\nfill 1 50\nalloc 1 0 status=0xBF\n", 2, 1, 100, 392},
     {"last mark lost and nothing after it: runs off the block",
-     FRESH + "fill 1 100\nalloc 1 0 status=0x3F\n", 2, 0, 0, 0},
-    {"data reaching into the table", FRESH + "fill 1 100\nalloc 1 0 length=600\n", 2, 1, 600, 0},
-    {"data end that would not fit 24 bits", FRESH + "fill 1 100\nalloc 1 0 offset=0xFFFFF0\n", 2, 1,
+     THREE_BLOCKS + "fill 1 100\nalloc 1 0 status=0x3F\n", 2, 0, 0, 0},
+    {"data reaching into the table", THREE_BLOCKS + "fill 1 100\nalloc 1 0 length=600\n", 2, 1, 600, 0},
+    {"data end that would not fit 24 bits", THREE_BLOCKS + "fill 1 100\nalloc 1 0 offset=0xFFFFF0\n", 2, 1,
      0x1000054, 0},
-    {"block not usable", FRESH + "trailer 2 status=0xC3CF\n", 2, 0, 0, 0},
-    {"complement wrong", FRESH + "trailer 2 complement=0x0001\n", 2, 0, 0, 0},
-    {"exactly filled", FRESH + "fill 1 492\n", 2, 1, 492, 0},
+    {"block not usable", THREE_BLOCKS + "trailer 2 status=0xC3CF\n", 2, 0, 0, 0},
+    {"complement wrong", THREE_BLOCKS + "trailer 2 complement=0x0001\n", 2, 0, 0, 0},
+    {"exactly filled", THREE_BLOCKS + "fill 1 492\n", 2, 1, 492, 0},
 };
 
 TEST(BlockSpace, FreeSpaceFromTheAllocationTable) {
@@ -71,8 +71,8 @@ struct AllocateCase {
 };
 
 const AllocateCase ALLOCATE_CASES[] = {
-    {"equal wear keeps the lower block", FRESH, 33, true, 1, 0x00000002, 33, 59},
-    {"least worn wins", FRESH + "trailer 0 erase=5\ntrailer 2 erase=3\n", 33, true, 1, 0x00010000,
+    {"equal wear keeps the lower block", THREE_BLOCKS, 33, true, 1, 0x00000002, 33, 59},
+    {"least worn wins", THREE_BLOCKS + "trailer 0 erase=5\ntrailer 2 erase=3\n", 33, true, 1, 0x00010000,
      33, 0},
     {"least worn among several",
      FIVE + "trailer 0 erase=9\ntrailer 2 erase=2\ntrailer 3 erase=1\ntrailer 4 erase=1\n", 100,
@@ -83,31 +83,31 @@ const AllocateCase ALLOCATE_CASES[] = {
     {"wear 0 is the least, not the mark of no choice",
      FIVE + "trailer 0 erase=0\ntrailer 2 erase=3\n", 10, true, 1, 0x00000002, 10, 59},
     {"the spare is never chosen, however fresh",
-     FRESH + "trailer 1 erase=0\ntrailer 0 erase=2\ntrailer 2 erase=2\n", 33, true, 1, 0x00000002,
+     THREE_BLOCKS + "trailer 1 erase=0\ntrailer 0 erase=2\ntrailer 2 erase=2\n", 33, true, 1, 0x00000002,
      33, 59},
     {"a block numbered 0xFFFF is never chosen",
-     FRESH + "trailer 1 complement=0\ntrailer 1 erase=0\ntrailer 0 erase=2\n", 33, true, 1,
+     THREE_BLOCKS + "trailer 1 complement=0\ntrailer 1 erase=0\ntrailer 0 erase=2\n", 33, true, 1,
      0x00010000, 33, 0},
     {"a number taken by an earlier block is never chosen",
      FIVE + "trailer 3 logical=1\ntrailer 3 erase=0\n"
             "trailer 0 erase=3\ntrailer 2 erase=3\ntrailer 4 erase=3\n",
      10, true, 1, 0x00000002, 10, 59},
-    {"exactly size + 6 free has room", FRESH + "fill 1 386\ntrailer 0 erase=9\n", 100, true, 1,
+    {"exactly size + 6 free has room", THREE_BLOCKS + "fill 1 386\ntrailer 0 erase=9\n", 100, true, 1,
      0x00010001, 100, 386},
-    {"size + 5 free has no room", FRESH + "fill 1 387\ntrailer 0 erase=9\n", 100, true, 1,
+    {"size + 5 free has no room", THREE_BLOCKS + "fill 1 387\ntrailer 0 erase=9\n", 100, true, 1,
      0x00000002, 100, 59},
-    {"partial placement in the first block with any room", FRESH + "fill 0 400\nfill 1 450\n", 100,
+    {"partial placement in the first block with any room", THREE_BLOCKS + "fill 0 400\nfill 1 450\n", 100,
      false, 1, 0x00000003, 15, 459},
-    {"partial placement refused when it must fit", FRESH + "fill 0 400\nfill 1 450\n", 100, true, 0,
+    {"partial placement refused when it must fit", THREE_BLOCKS + "fill 0 400\nfill 1 450\n", 100, true, 0,
      NO_ENTRY, 0, 0},
-    {"a block with 6 free bytes takes nothing", FRESH + "fill 0 415\nfill 1 450\n", 100, false, 1,
+    {"a block with 6 free bytes takes nothing", THREE_BLOCKS + "fill 0 415\nfill 1 450\n", 100, false, 1,
      0x00010001, 36, 450},
-    {"a block with 7 free bytes takes one", FRESH + "fill 0 414\nfill 1 484\n", 100, false, 1,
+    {"a block with 7 free bytes takes one", THREE_BLOCKS + "fill 0 414\nfill 1 484\n", 100, false, 1,
      0x00000003, 1, 473},
-    {"no room anywhere", FRESH + "fill 0 415\nfill 1 486\n", 1, false, 0, NO_ENTRY, 0, 0},
-    {"the largest piece of an empty block", FRESH + "trailer 0 erase=9\n", 492, true, 1, 0x00010000,
+    {"no room anywhere", THREE_BLOCKS + "fill 0 415\nfill 1 486\n", 1, false, 0, NO_ENTRY, 0, 0},
+    {"the largest piece of an empty block", THREE_BLOCKS + "trailer 0 erase=9\n", 492, true, 1, 0x00010000,
      492, 0},
-    {"zero bytes still take an entry", FRESH, 0, false, 1, 0x00000002, 0, 59},
+    {"zero bytes still take an entry", THREE_BLOCKS, 0, false, 1, 0x00000002, 0, 59},
 };
 
 TEST(Allocate, ChoosesTheBlockAndGrantsTheLength) {
@@ -144,7 +144,7 @@ TEST(Allocate, ChoosesTheBlockAndGrantsTheLength) {
 }
 
 TEST(Allocate, OnlyTheTwoEntriesChange) {
-  auto volume = MountedVolume(FRESH);
+  auto volume = MountedVolume(THREE_BLOCKS);
   const ffs2test::Bytes before = volume->Image();
   EntryPointer pointer = NO_ENTRY;
   uint16_t granted = 0;
@@ -158,7 +158,7 @@ TEST(Allocate, OnlyTheTwoEntriesChange) {
 }
 
 TEST(Allocate, AFailedWriteGivesNoPointer) {
-  auto volume = MountedVolume(FRESH);
+  auto volume = MountedVolume(THREE_BLOCKS);
   volume->FailWritesFrom(0);
   EntryPointer pointer = 7;
   uint16_t granted = 7;

@@ -19,7 +19,7 @@ std::string Statistics(uint32_t files, uint32_t control, uint32_t directories,
          std::to_string(files + control + directories + allocation) + " Bytes\n";
 }
 
-const std::string FRESH = "card 4 4096\nformat\n";
+const std::string FRESH_FOUR_BLOCKS = "card 4 4096\nformat\n";
 
 struct CheckCase {
   const char* name;
@@ -28,30 +28,30 @@ struct CheckCase {
 };
 
 const CheckCase CHECK_CASES[] = {
-    {"freshly formatted", FRESH, Statistics(0, 0, 33, 6)},
-    {"one file of 100 bytes in one extent", FRESH + "file \\A\nextent \\A 100\n",
+    {"freshly formatted", FRESH_FOUR_BLOCKS, Statistics(0, 0, 33, 6)},
+    {"one file of 100 bytes in one extent", FRESH_FOUR_BLOCKS + "file \\A\nextent \\A 100\n",
      Statistics(100, 58, 33, 24)},
-    {"an empty file", FRESH + "file \\A\nextent \\A 0\n", Statistics(0, 58, 33, 24)},
-    {"a file without extents", FRESH + "file \\A\n", Statistics(0, 33, 33, 12)},
-    {"an empty subdirectory", FRESH + "dir \\D\n", Statistics(0, 0, 66, 12)},
+    {"an empty file", FRESH_FOUR_BLOCKS + "file \\A\nextent \\A 0\n", Statistics(0, 58, 33, 24)},
+    {"a file without extents", FRESH_FOUR_BLOCKS + "file \\A\n", Statistics(0, 33, 33, 12)},
+    {"an empty subdirectory", FRESH_FOUR_BLOCKS + "dir \\D\n", Statistics(0, 0, 66, 12)},
     {"a deleted entry adds its allocation entry only",
-     FRESH + "dir \\D\nfile \\D\\X\nextent \\D\\X 50\ndelete \\D\\X\n", Statistics(0, 0, 66, 18)},
-    {"a replaced entry and its replacement", FRESH + "file \\A\nextent \\A 10\nreplace \\A \\B\n",
+     FRESH_FOUR_BLOCKS + "dir \\D\nfile \\D\\X\nextent \\D\\X 50\ndelete \\D\\X\n", Statistics(0, 0, 66, 18)},
+    {"a replaced entry and its replacement", FRESH_FOUR_BLOCKS + "file \\A\nextent \\A 10\nreplace \\A \\B\n",
      Statistics(10, 58, 33, 30)},
     {"extents in several blocks",
-     FRESH + "file \\A\nextent \\A 100 in=1\nextent \\A 0\nextent \\A 4000 in=2\n",
+     FRESH_FOUR_BLOCKS + "file \\A\nextent \\A 100 in=1\nextent \\A 0\nextent \\A 4000 in=2\n",
      Statistics(4100, 33 + 75, 33, 6 + 6 + 36)},
     {"deleted extent",
-     FRESH + "file \\A\nextent \\A 100\nextent \\A 7\nsetinfo \\A 0 status=0xFCA8\n",
+     FRESH_FOUR_BLOCKS + "file \\A\nextent \\A 100\nextent \\A 7\nsetinfo \\A 0 status=0xFCA8\n",
      Statistics(7, 58, 33, 6 + 6 + 6 + 12)},
     {"an invalid entry ends the walk",
-     FRESH + "dir \\D\nfile \\B\nextent \\B 9\nset \\B status=0x00FF\nfile \\C\n",
+     FRESH_FOUR_BLOCKS + "dir \\D\nfile \\B\nextent \\B 9\nset \\B status=0x00FF\nfile \\C\n",
      Statistics(0, 0, 66, 12)},
     // The boot record reads as a file entry: not file information.
-    {"another kind of entry in a file's chain", FRESH + "dir \\D\nfile \\B\nset \\B primary=0\n",
+    {"another kind of entry in a file's chain", FRESH_FOUR_BLOCKS + "dir \\D\nfile \\B\nset \\B primary=0\n",
      Statistics(0, 33, 66, 12 + 6 + 6)},
     {"an entry met a second time ends the walk",
-     FRESH + "dir \\D\nfile \\B\nset \\B primary=@\\D\n", Statistics(0, 33, 66, 12 + 6)},
+     FRESH_FOUR_BLOCKS + "dir \\D\nfile \\B\nset \\B primary=@\\D\n", Statistics(0, 33, 66, 12 + 6)},
     {"a card without FFS2", "card 3 4096\n", ""},
 };
 
@@ -68,7 +68,7 @@ TEST_F(CheckTest, SpaceStatistics) {
 }
 
 TEST_F(CheckTest, SilentPrintsNothing) {
-  UseCard(FRESH);
+  UseCard(FRESH_FOUR_BLOCKS);
   Settings.SilentMode = 1;
   CheckCard(ffs2test::SOCKET_0);
   EXPECT_EQ(out.Text(), "");
@@ -94,7 +94,7 @@ TEST_F(CheckTest, WhatTheLibraryWritesAddsUp) {
 TEST_F(CheckTest, AFailedReadAtTheEndPrintsNothing) {
   // The file's only extent entry cannot be read: the walk's last step fails.
   ffs2test::ImageWriter writer =
-      ffs2test::ImageScript::Writer(FRESH + "file \\A\nblock 1\nextent \\A 10\n");
+      ffs2test::ImageScript::Writer(FRESH_FOUR_BLOCKS + "file \\A\nblock 1\nextent \\A 10\n");
   const size_t infoAt = writer.StructureOffset(writer.ExtentOf("\\A", 0));
   auto volume = ffs2test::MountedVolume(writer.Card());
   volume->FailReadsIn(infoAt, infoAt + 1);
@@ -103,7 +103,7 @@ TEST_F(CheckTest, AFailedReadAtTheEndPrintsNothing) {
 }
 
 TEST_F(CheckTest, LabelsAreThirtySevenCharacters) {
-  UseCard(FRESH);
+  UseCard(FRESH_FOUR_BLOCKS);
   CheckCard(ffs2test::SOCKET_0);
   const std::string shown = out.Text();
   size_t start = 0;

@@ -19,7 +19,7 @@ std::string FileLine(const std::string& name, const std::string& extension, cons
   return name + " " + extension + "    " + date + "    " + time + "    " + attributes + "\n";
 }
 
-const std::string TREE =
+const std::string LISTED_TREE =
     "card 4 4096\nformat\n"
     "dir \\DOCS\n"
     "file \\README.TXT attrs=0x20 date=0x3A21 time=0x6000\nextent \\README.TXT 100\n"
@@ -45,55 +45,55 @@ struct ListingCase {
 const ListingCase LISTING_CASES[] = {
     {"freshly formatted", "card 3 4096\nformat\n", "", RETURNED,
      std::string(NO_DIRECTORIES) + NO_FILES},
-    {"directories and files; the label is counted without a line", TREE, "", RETURNED,
+    {"directories and files; the label is counted without a line", LISTED_TREE, "", RETURNED,
      TREE_LINES + "1 subdirectories in directory\n4 files in directory\n"},
-    {"the root by a backslash", TREE, "\\", RETURNED,
+    {"the root by a backslash", LISTED_TREE, "\\", RETURNED,
      TREE_LINES + "1 subdirectories in directory\n4 files in directory\n"},
-    {"a directory", TREE, "DOCS", RETURNED,
+    {"a directory", LISTED_TREE, "DOCS", RETURNED,
      DirectoryLine("OLD     ", "   ") +
          FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
          "1 subdirectories in directory\n1 files in directory\n"},
-    {"lower case and a drive", TREE, "e:\\docs", RETURNED,
+    {"lower case and a drive", LISTED_TREE, "e:\\docs", RETURNED,
      DirectoryLine("OLD     ", "   ") +
          FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
          "1 subdirectories in directory\n1 files in directory\n"},
-    {"a double backslash stops the path", TREE, "DOCS\\\\OLD", RETURNED,
+    {"a double backslash stops the path", LISTED_TREE, "DOCS\\\\OLD", RETURNED,
      DirectoryLine("OLD     ", "   ") +
          FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
          "1 subdirectories in directory\n1 files in directory\n"},
-    {"an empty directory", TREE, "\\DOCS\\OLD", RETURNED, std::string(NO_DIRECTORIES) + NO_FILES},
-    {"up and down again", TREE, "DOCS\\OLD\\..\\..", RETURNED,
+    {"an empty directory", LISTED_TREE, "\\DOCS\\OLD", RETURNED, std::string(NO_DIRECTORIES) + NO_FILES},
+    {"up and down again", LISTED_TREE, "DOCS\\OLD\\..\\..", RETURNED,
      TREE_LINES + "1 subdirectories in directory\n4 files in directory\n"},
-    {"above the root", TREE, "..", 59, "\nERROR:   Can't change FFS2 directory: '..'\n"},
-    {"a missing directory", TREE, "DOCS\\NEW", 59,
+    {"above the root", LISTED_TREE, "..", 59, "\nERROR:   Can't change FFS2 directory: '..'\n"},
+    {"a missing directory", LISTED_TREE, "DOCS\\NEW", 59,
      "\nERROR:   Can't change FFS2 directory: 'DOCS\\NEW'\n"},
-    {"a file is no directory", TREE, "README.TXT", 59,
+    {"a file is no directory", LISTED_TREE, "README.TXT", 59,
      "\nERROR:   Can't change FFS2 directory: 'README.TXT'\n"},
-    {"deleted entries are not listed", TREE + "delete \\README.TXT\ndelete \\ALL.X\n", "", RETURNED,
+    {"deleted entries are not listed", LISTED_TREE + "delete \\README.TXT\ndelete \\ALL.X\n", "", RETURNED,
      DirectoryLine("DOCS    ", "   ") +
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          "1 subdirectories in directory\n2 files in directory\n"},
-    {"a replaced entry under its replacement's name", TREE + "replace \\README.TXT \\NEW.DOC\n", "",
+    {"a replaced entry under its replacement's name", LISTED_TREE + "replace \\README.TXT \\NEW.DOC\n", "",
      RETURNED,
      DirectoryLine("DOCS    ", "   ") +
          FileLine("NEW     ", "DOC", "01.01.2009", "12:00:00", ".....A") +
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          FileLine("ALL     ", "X  ", "31.15.2107", "23:59:58", "RHS.SA") +
          "1 subdirectories in directory\n4 files in directory\n"},
-    {"an entry of another type", TREE + "set \\VOLUME status=0x00FB\n", "", RETURNED,
+    {"an entry of another type", LISTED_TREE + "set \\VOLUME status=0x00FB\n", "", RETURNED,
      DirectoryLine("DOCS    ", "   ") +
          FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
          "\nFFS2 warning: 'Unknown FFS2 entry type'\n" +
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          FileLine("ALL     ", "X  ", "31.15.2107", "23:59:58", "RHS.SA") +
          "1 subdirectories in directory\n3 files in directory\n"},
-    {"a file without its date", TREE + "set \\ALL.X status=0x00F5\n", "", RETURNED,
+    {"a file without its date", LISTED_TREE + "set \\ALL.X status=0x00F5\n", "", RETURNED,
      DirectoryLine("DOCS    ", "   ") +
          FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          "\nFFS2 warning: 'Can't get file date, time and attributes'\n" +
          "1 subdirectories in directory\n4 files in directory\n"},
-    {"a structure error ends the walk, the counts follow", TREE + "set \\EMPTY status=0x00FF\n", "",
+    {"a structure error ends the walk, the counts follow", LISTED_TREE + "set \\EMPTY status=0x00FF\n", "",
      RETURNED,
      DirectoryLine("DOCS    ", "   ") +
          FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
@@ -118,7 +118,7 @@ TEST_F(ListingTest, LinesAndCounts) {
 TEST_F(ListingTest, SilentListsNothingNotEvenWarnings) {
   for (const char* extra : {"", "set \\VOLUME status=0x00FB\nset \\ALL.X status=0x00F5\n"}) {
     out.Clear();
-    UseCard(TREE + extra);
+    UseCard(LISTED_TREE + extra);
     Settings.SilentMode = 1;
     ListFfs2Directory(ffs2test::SOCKET_0, "");
     EXPECT_EQ(out.Text(), "");

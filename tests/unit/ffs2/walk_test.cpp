@@ -9,7 +9,7 @@ using ffs2test::Listing;
 using ffs2test::MountedVolume;
 using Names = std::vector<std::string>;
 
-const std::string TREE =
+const std::string WALKED_TREE =
     "card 4 512\nformat\n"
     "dir \\DOCS\n"
     "file \\A.TXT\nextent \\A.TXT 10\n"
@@ -26,33 +26,33 @@ struct WalkCase {
 
 const WalkCase WALK_CASES[] = {
     {"fresh card", "card 3 512\nformat\n", {}, StatusOk},
-    {"sound tree", TREE, {"DOCS", "A.TXT", "C"}, StatusOk},
-    {"deleted first entry", TREE + "delete \\DOCS\n", {"A.TXT", "C"}, StatusOk},
-    {"deleted middle entry", TREE + "delete \\A.TXT\n", {"DOCS", "C"}, StatusOk},
-    {"deleted last entry", TREE + "delete \\C\n", {"DOCS", "A.TXT"}, StatusOk},
-    {"everything deleted", TREE + "delete \\DOCS\ndelete \\A.TXT\ndelete \\C\n", {}, StatusOk},
+    {"sound tree", WALKED_TREE, {"DOCS", "A.TXT", "C"}, StatusOk},
+    {"deleted first entry", WALKED_TREE + "delete \\DOCS\n", {"A.TXT", "C"}, StatusOk},
+    {"deleted middle entry", WALKED_TREE + "delete \\A.TXT\n", {"DOCS", "C"}, StatusOk},
+    {"deleted last entry", WALKED_TREE + "delete \\C\n", {"DOCS", "A.TXT"}, StatusOk},
+    {"everything deleted", WALKED_TREE + "delete \\DOCS\ndelete \\A.TXT\ndelete \\C\n", {}, StatusOk},
     {"replaced entry read as its replacement",
-     TREE + "replace \\A.TXT \\NEW.DAT\n",
+     WALKED_TREE + "replace \\A.TXT \\NEW.DAT\n",
      {"DOCS", "NEW.DAT", "C"},
      StatusOk},
     {"replaced twice",
-     TREE + "replace \\A.TXT \\B.DAT\nreplace \\A.TXT \\C.DAT\n",
+     WALKED_TREE + "replace \\A.TXT \\B.DAT\nreplace \\A.TXT \\C.DAT\n",
      {"DOCS", "C.DAT", "C"},
      StatusOk},
     {"replaced last entry, then another added",
-     TREE + "replace \\C \\D\nfile \\E\n",
+     WALKED_TREE + "replace \\C \\D\nfile \\E\n",
      {"DOCS", "A.TXT", "D", "E"},
      StatusOk},
     {"replacement that is deleted",
-     TREE + "replace \\A.TXT \\NEW\ndelete \\A.TXT\n",
+     WALKED_TREE + "replace \\A.TXT \\NEW\ndelete \\A.TXT\n",
      {"DOCS", "C"},
      StatusOk},
     {"invalid entry ends the walk",
-     TREE + "set \\A.TXT status=0x00FF\n",
+     WALKED_TREE + "set \\A.TXT status=0x00FF\n",
      {"DOCS"},
      StatusBadStructure},
     {"invalid deleted entry ends it too",
-     TREE + "set \\A.TXT status=0x00FE\n",
+     WALKED_TREE + "set \\A.TXT status=0x00FE\n",
      {"DOCS"},
      StatusBadStructure},
 };
@@ -66,7 +66,7 @@ TEST(DirectoryWalk, YieldsEveryEntryInForceOnceInChainOrder) {
 }
 
 TEST(DirectoryWalk, AReplacedEntryComesWithItsReplacementsPointer) {
-  ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(TREE + "replace \\A.TXT \\NEW\n");
+  ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(WALKED_TREE + "replace \\A.TXT \\NEW\n");
   auto volume = MountedVolume(writer.Card());
   DirectoryCursor cursor;
   DirectoryEntry entry;
@@ -113,7 +113,7 @@ const ChangeCase CHANGE_CASES[] = {
 
 TEST(ChangeDirectory, PathsFromTheRoot) {
   for (const ChangeCase& c : CHANGE_CASES) {
-    auto volume = MountedVolume(TREE);
+    auto volume = MountedVolume(WALKED_TREE);
     EXPECT_EQ(volume->ChangeDirectory(c.path), c.result) << c.path;
     EXPECT_EQ(volume->PathCount(), c.count) << c.path;
     EXPECT_EQ(volume->status, StatusOk) << c.path;
@@ -121,7 +121,7 @@ TEST(ChangeDirectory, PathsFromTheRoot) {
 }
 
 TEST(ChangeDirectory, RelativeToTheCurrentDirectoryUnlessRooted) {
-  ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(TREE);
+  ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(WALKED_TREE);
   auto volume = MountedVolume(writer.Card());
   ASSERT_EQ(volume->ChangeDirectory("DOCS"), 1);
   EXPECT_EQ(volume->CurrentDirectory(), writer.PointerOf("\\DOCS"));
@@ -136,7 +136,7 @@ TEST(ChangeDirectory, RelativeToTheCurrentDirectoryUnlessRooted) {
 }
 
 TEST(ChangeDirectory, SaveAndRestoreThePath) {
-  auto volume = MountedVolume(TREE);
+  auto volume = MountedVolume(WALKED_TREE);
   ASSERT_EQ(volume->ChangeDirectory("DOCS"), 1);
   volume->SavePath();
   ASSERT_EQ(volume->ChangeDirectory("SUB"), 1);
@@ -186,7 +186,7 @@ const FindCase FIND_CASES[] = {
 };
 
 TEST(FindFile, FilesByPathTheCurrentDirectoryKept) {
-  ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(TREE);
+  ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(WALKED_TREE);
   for (const FindCase& c : FIND_CASES) {
     auto volume = MountedVolume(writer.Card());
     ASSERT_EQ(volume->ChangeDirectory(c.startIn), 1);
@@ -200,7 +200,7 @@ TEST(FindFile, FilesByPathTheCurrentDirectoryKept) {
 
 TEST(FindFile, DeletedAndReplacedFiles) {
   ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(
-      TREE + "file \\A.TXT\ndelete \\C\nreplace \\DOCS\\B.TXT \\DOCS\\X.Y\n");
+      WALKED_TREE + "file \\A.TXT\ndelete \\C\nreplace \\DOCS\\B.TXT \\DOCS\\X.Y\n");
   auto volume = MountedVolume(writer.Card());
   EXPECT_EQ(volume->FindFile("C"), NO_ENTRY) << "deleted";
   EXPECT_EQ(volume->FindFile("DOCS\\B.TXT"), NO_ENTRY) << "replaced under another name";
