@@ -138,7 +138,7 @@ def run(tarnex, work):
         fh.write(BAY)
     env = dict(os.environ)
     env.update(CARDBAY=os.path.join(work, "bay.ini"), XDG_DATA_HOME=os.path.join(work, "data"),
-               HOME=work, TMPDIR=work, TERM="dumb")
+               HOME=work, TMPDIR=work, TERM="dumb", TARNEX_TEST_CLOCK="virtual")
 
     pid, master = start_on_terminal([tarnex, "/FC:0"], env, rows=2, cols=80)
     first = Terminal(master)
@@ -202,7 +202,8 @@ def run_wine(exe, prefix, work):
         fh.write(BAY)
     env = wineprefix.wine_environment(prefix)
     env.update(CARDBAY=wineprefix.windows_path(os.path.join(work, "bay.ini")),
-               LOCALAPPDATA=wineprefix.windows_path(os.path.join(work, "data")), HOME=work)
+               LOCALAPPDATA=wineprefix.windows_path(os.path.join(work, "data")), HOME=work,
+               TARNEX_TEST_CLOCK="virtual")
     wine = [shutil.which("wine"), exe]
 
     pid, master = start_on_terminal(wine + ["/ES:0"], env, rows=25, cols=80)

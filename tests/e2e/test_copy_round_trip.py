@@ -94,11 +94,12 @@ class Tarnex:
     def environment(self, work):
         if self.prefix is None:
             return dict(os.environ, CARDBAY=os.path.join(work, "bay.ini"),
-                        XDG_DATA_HOME=os.path.join(work, "data"), TMPDIR=work)
+                        XDG_DATA_HOME=os.path.join(work, "data"), TMPDIR=work,
+                        TARNEX_TEST_CLOCK="virtual")
         env = wineprefix.wine_environment(self.prefix)
         env.update(CARDBAY=wineprefix.windows_path(os.path.join(work, "bay.ini")),
                    LOCALAPPDATA=wineprefix.windows_path(os.path.join(work, "data")),
-                   HOME=work)
+                   HOME=work, TARNEX_TEST_CLOCK="virtual")
         return env
 
     def command(self):

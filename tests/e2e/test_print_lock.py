@@ -26,8 +26,9 @@ from test_card_lock import Failure, Terminal, console_text, start_on_terminal
 
 PROMPT = "-- MORE --"
 BANNER = "TARNEX/Windows NT Version 7.00 - Release 27-Sep-2007\r\n"
-# A run that is not held up ends well within this; one that waits for the lock does not.
-HELD_FOR = 3.0
+# A run that is not held up ends well within this (a few hundredths of a second natively,
+# a few tenths under wine); one that waits for the lock does not.
+HELD_FOR = 1.0
 
 
 def run(program, env, work):

@@ -2,8 +2,8 @@
 //
 //   testwindow open TITLE [--close-after MS] [--refuse-end-session]
 //       opens a top-level window titled TITLE, prints "ready PID" on standard output and
-//       waits for messages. With --close-after it closes its own window after MS
-//       milliseconds ("timer-close") and ends with exit code 0. With --refuse-end-session
+//       waits for messages. With --close-after it ends after MS milliseconds
+//       ("timer-close"), its window with it, with exit code 0. With --refuse-end-session
 //       it answers the system's end-of-session query with "no". Every end-of-session and
 //       close message it receives is printed as a line.
 //   testwindow run PROGRAM [ARGUMENT...]
@@ -36,8 +36,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       if (wParam != kCloseTimer) break;
       KillTimer(window, kCloseTimer);
       Report("timer-close");
-      DestroyWindow(window);
-      return 0;
+      // The process ends with its window: a destroyed window of a process that lingers
+      // stays findable for a while under wine, and the wait cases would race with it.
+      ExitProcess(0);
     case WM_QUERYENDSESSION:
       Report(refuseEndSession ? "query-end-session refused" : "query-end-session");
       return refuseEndSession ? FALSE : TRUE;
