@@ -4,7 +4,6 @@ make it look for no window: the installer is not ended and no restart is request
 the batch file is written and the exit code is 0. The last run gives both options (with
 dashes, the title in quotes) and does end the installer."""
 import os
-import time
 
 import winecase
 from winecase import check
@@ -45,7 +44,7 @@ def scenario(prefix):
         check(window.running(), "%s: the installer was ended" % name)
         check(os.path.exists(batch), "%s: no batch file was written" % name)
 
-    time.sleep(winecase.QUIET_PERIOD)
+    prefix.settle(window)
     check(not any(line.startswith("query-end-session") for line in window.lines()),
           "a restart was requested: %r" % window.lines())
     check(prefix.window_owners(TITLE) == [window.pid], "the installer's window is gone")

@@ -10,7 +10,6 @@ one too long for its buffer: no batch file, no RunOnce value. The case runs in t
 whose code pages are 1252 (ANSI) and 437 (OEM); the letters below are chosen for them."""
 import codecs
 import os
-import time
 
 import winecase
 from winecase import check
@@ -139,7 +138,7 @@ def scenario(prefix):
         value = prefix.query_value(winecase.RUNONCE_KEY, winecase.RUNONCE_VALUE)
         check(value is None, "%s: RunOnce value %r registered" % (name, value))
 
-    time.sleep(winecase.QUIET_PERIOD)
+    prefix.settle(witness)
     check(not any(line.startswith("query-end-session") for line in witness.lines()),
           "a restart was requested without a /w: value: %r" % witness.lines())
     check(witness.running(), "a window was ended without a /w: value")

@@ -2,7 +2,6 @@
 """Without any argument posthalt does nothing: no window is ended, no restart is requested,
 no batch file is written, no RunOnce value is set, and the exit code is 0."""
 import os
-import time
 
 import winecase
 from winecase import check
@@ -20,7 +19,7 @@ def scenario(prefix):
     code, _ = prefix.run_posthalt(posthalt, [])
     check(code == 0, "exit code 0x%08X, expected 0" % code)
 
-    time.sleep(winecase.QUIET_PERIOD)
+    prefix.settle(window)
     check(window.running(), "the installer was ended")
     check(prefix.window_owners(TITLE) == [window.pid], "the installer's window is gone")
     check(not any(line.startswith("query-end-session") for line in window.lines()),

@@ -3,7 +3,6 @@
 directory, and ends no process: values that look like paths, devices, variables or
 long texts change nothing else on drive C."""
 import os
-import time
 
 import winecase
 from winecase import check
@@ -33,7 +32,7 @@ def scenario(prefix):
         before = prefix.snapshot()
         code, _ = prefix.run_posthalt(posthalt, arguments)
         # Let the restart request run its course before looking.
-        time.sleep(winecase.QUIET_PERIOD)
+        prefix.settle(window)
         after = prefix.snapshot()
         shown = [argument[:40] for argument in arguments]
         check(code == 0, "%r: exit code 0x%08X, expected 0" % (shown, code))

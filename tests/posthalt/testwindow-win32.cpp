@@ -13,7 +13,13 @@
 //   testwindow list TITLE
 //       prints the process id of every top-level window titled TITLE, one a line, in the
 //       order a search continuing after the last window found returns them.
+//   testwindow settle TITLE
+//       waits until no end-of-session run is left (wine's restart request starts
+//       wineboot.exe, which asks every window and waits for the answers), then has the
+//       window titled TITLE print "settled": any query such a run sent to that window was
+//       answered, and its line printed, before.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +29,8 @@
 namespace {
 
 constexpr UINT_PTR kCloseTimer = 1;
+constexpr UINT kSettledMessage = WM_APP;
+constexpr DWORD kSettleTimeoutMs = 60000;
 bool refuseEndSession = false;
 
 void Report(const char* line) {
@@ -50,6 +58,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
       break;
     case WM_DESTROY:
       PostQuitMessage(0);
+      return 0;
+    case kSettledMessage:
+      Report("settled");
       return 0;
     default:
       break;
@@ -145,15 +156,47 @@ int ListWindows(const char* title) {
   return 0;
 }
 
+// The id of a running process whose program file is named name, or 0.
+DWORD FindProcess(const char* name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof(entry);
+  DWORD found = 0;
+  for (BOOL more = Process32First(snapshot, &entry); more && found == 0;
+       more = Process32Next(snapshot, &entry)) {
+    if (lstrcmpiA(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+int Settle(const char* title) {
+  const DWORD started = GetTickCount();
+  while (DWORD processId = FindProcess("wineboot.exe")) {
+    if (GetTickCount() - started > kSettleTimeoutMs) return 5;
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (process == nullptr) continue;  // ended meanwhile
+    WaitForSingleObject(process, kSettleTimeoutMs);
+    CloseHandle(process);
+  }
+  HWND window = FindWindowA(nullptr, title);
+  if (window == nullptr) return 6;
+  SendMessageA(window, kSettledMessage, 0, 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "open") == 0) return OpenWindow(argc, argv);
   if (argc >= 3 && std::strcmp(argv[1], "run") == 0) return RunProgram(argc, argv);
   if (argc == 3 && std::strcmp(argv[1], "list") == 0) return ListWindows(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "settle") == 0) return Settle(argv[2]);
   std::fprintf(stderr,
                "usage: testwindow open TITLE [--close-after MS] [--refuse-end-session]\n"
                "       testwindow run PROGRAM [ARGUMENT...]\n"
-               "       testwindow list TITLE\n");
+               "       testwindow list TITLE\n"
+               "       testwindow settle TITLE\n");
   return 1;
 }

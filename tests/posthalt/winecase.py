@@ -4,7 +4,10 @@ Each test_*.py script is one scenario. It runs posthalt.exe of the Windows build
 wine prefix of its own (created for the run, removed afterwards) under an X server, with
 the test helper posthalt_testwindow.exe standing in for the installer:
 
-    xvfb-run -a python3 test_x.py --bin build-win/bin
+    xvfb-run -a python3 test_x.py --bin build-win/bin [--template DIR]
+
+Making a prefix takes seconds; a test run makes one template first ("winecase.py template
+DIR", a CTest fixture) and each case clones it with --template, which takes an instant.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no wine, no X display, no Windows build).
 
@@ -14,6 +17,8 @@ yes, ends that window's process (exit code 0); console programs without windows 
 the wine server keeps running and nothing is run from RunOnce. The cases therefore start
 the windows that must outlive a run with --refuse-end-session, and take a
 "query-end-session" line from such a window as the sign that a restart was requested.
+That a restart was not requested is seen without watching the clock: WinePrefix.settle
+waits until every end-of-session run has ended and the window has printed what it got.
 """
 import argparse
 import os
@@ -32,10 +37,8 @@ ENVIRONMENT_KEY = r"HKCU\Environment"
 RUNONCE_VALUE = "posthalt_del"
 ENDED_EXIT_CODE = 0xFFFFFFFF
 
-# How long the cases give wine to deliver what is expected, and how long they watch for
-# something that must not happen.
+# How long the cases give wine to deliver what is expected.
 DELIVERY_TIMEOUT = 30.0
-QUIET_PERIOD = 3.0
 
 
 class CaseFailure(Exception):
@@ -51,8 +54,9 @@ class WindowProgram:
     """A test helper started through the helper's "run" mode, which reports the exit code
     of the program as Windows sees it."""
 
-    def __init__(self, popen, name):
+    def __init__(self, popen, name, title):
         self.name = name
+        self.title = title
         self._popen = popen
         self._lines = []
         self._arrivals = queue.Queue()
@@ -117,39 +121,77 @@ class WindowProgram:
             self._popen.wait()
 
 
+# Files of a prefix that wine only ever reads (program images): a clone shares them with its
+# template through hard links. Everything else (the registry, ini files) is copied, so that
+# a case can change it without touching the template.
+SHARED_SUFFIXES = (".dll", ".exe", ".drv", ".sys", ".ocx", ".cpl", ".acm", ".ax", ".tlb",
+                   ".ds", ".com", ".mui", ".tsp", ".ime", ".msstyles", ".vxd")
+
+
+def wine_environment(prefix):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": prefix,
+        "WINEDEBUG": "-all",
+        # No .NET or HTML engine: nothing to offer for download while the prefix is made.
+        "WINEDLLOVERRIDES": "mscoree,mshtml=d",
+    })
+    return env
+
+
+def make_template(directory):
+    """Makes a prefix once for all cases of a test run; each case clones it. The wine
+    server is waited for, so the registry is on disk when the first case copies it."""
+    env = wine_environment(directory)
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL)
+    subprocess.run(["wineboot", "-i"], env=env, timeout=300, check=True, **quiet)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=120, check=True, **quiet)
+
+
+def clone_prefix(template, directory):
+    """A prefix of its own for one case, in an instant: see SHARED_SUFFIXES."""
+    def clone_file(source, target):
+        if source.lower().endswith(SHARED_SUFFIXES):
+            os.link(source, target)
+        else:
+            shutil.copy2(source, target)
+    shutil.copytree(template, directory, symlinks=True, copy_function=clone_file,
+                    dirs_exist_ok=True)
+
+
 class WinePrefix:
-    def __init__(self, bin_dir, unix_locale=None):
+    def __init__(self, bin_dir, unix_locale=None, template=None):
         self.bin_dir = bin_dir
         self.helper = os.path.join(bin_dir, "posthalt_testwindow.exe")
         self.posthalt = os.path.join(bin_dir, "posthalt.exe")
         self.root = tempfile.mkdtemp(prefix="posthalt-wine-")
-        self.env = dict(os.environ)
-        self.env.update({
-            "WINEPREFIX": self.root,
-            "WINEDEBUG": "-all",
-            # No .NET or HTML engine: nothing to offer for download while the prefix is made.
-            "WINEDLLOVERRIDES": "mscoree,mshtml=d",
-        })
+        self.env = wine_environment(self.root)
         if unix_locale is not None:
             # Wine takes the prefix's code pages, and how it reads our arguments and file
             # names, from the locale.
             self.env["LC_ALL"] = unix_locale
         self._programs = []
         try:
-            self._start()
+            self._start(template)
         except BaseException:
             self.close()
             raise
 
-    def _start(self):
+    def _start(self, template):
+        if template is not None:
+            clone_prefix(template, self.root)
         # One persistent wine server for the whole case, so that nothing restarts in
         # between. It goes to the background and must not hold our pipes open.
         subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60,
                        check=True)
-        subprocess.run(["wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300,
-                       check=True)
+        # Wine's own processes (services, the desktop) start with the first program and
+        # keep the handles they inherit: they are started here, without our pipes, from
+        # the template or with a prefix made anew.
+        boot = ["wineboot"] if template is not None else ["wineboot", "-i"]
+        subprocess.run(boot, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=300, check=True)
 
     # -- running things ---------------------------------------------------------------
 
@@ -240,9 +282,20 @@ class WinePrefix:
                                  + list(options),
                                  env=self.env, stdin=subprocess.DEVNULL,
                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        window = WindowProgram(popen, "%s (%s)" % (program, title))
+        window = WindowProgram(popen, "%s (%s)" % (program, title), title)
         self._programs.append(window)
         return window.wait_ready()
+
+    def settle(self, window):
+        """Waits until every restart request made so far has run its course: wine's
+        end-of-session runs have all ended, and window has printed every query they sent
+        it. What must not happen after a run is then either in window.lines() or did not
+        happen, without watching the clock for it."""
+        settled = window.lines().count("settled")
+        self.wine(self.helper, "settle", window.title, timeout=DELIVERY_TIMEOUT * 2)
+        check(window.wait_for_line(
+                  lambda line: window.lines().count("settled") > settled, DELIVERY_TIMEOUT),
+              "%s: did not settle; output %r" % (window.name, window.lines()))
 
     def window_owners(self, title):
         """Process ids of the windows titled title, in the order a continued search gives."""
@@ -296,6 +349,9 @@ def run_case(scenario, unix_locale=None):
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True,
                         help="folder with posthalt.exe and posthalt_testwindow.exe")
+    parser.add_argument("--template",
+                        help="a prefix made by 'winecase.py template', cloned for the case "
+                             "instead of making one")
     options = parser.parse_args()
     name = os.path.basename(sys.argv[0])
 
@@ -313,7 +369,7 @@ def run_case(scenario, unix_locale=None):
 
     prefix = None
     try:
-        prefix = WinePrefix(os.path.abspath(options.bin), unix_locale)
+        prefix = WinePrefix(os.path.abspath(options.bin), unix_locale, options.template)
         scenario(prefix)
     except CaseFailure as failure:
         print("%s: FAILED: %s" % (name, failure))
@@ -325,3 +381,14 @@ def run_case(scenario, unix_locale=None):
         if prefix is not None:
             prefix.close()
     print("%s: passed" % name)
+
+
+if __name__ == "__main__":
+    # winecase.py template DIR | remove DIR: the prefix the cases of one test run clone.
+    if len(sys.argv) != 3 or sys.argv[1] not in ("template", "remove"):
+        sys.exit("usage: winecase.py template DIR | remove DIR")
+    if sys.argv[1] == "template":
+        shutil.rmtree(sys.argv[2], ignore_errors=True)
+        make_template(sys.argv[2])
+    else:
+        shutil.rmtree(sys.argv[2], ignore_errors=True)
