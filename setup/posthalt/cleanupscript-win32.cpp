@@ -21,6 +21,20 @@ bool ReadPath(DWORD length, const char* buffer, std::string& path) {
   return true;
 }
 
+// Whether ansi is exactly the path the system also gave in its wide form. A letter that the
+// ANSI code page lacks comes out of the ANSI functions as a look-alike ("O" for an omega) or
+// as '?', a wildcard to erase: either would name other files, so such a path is not used,
+// as one that does not fit.
+bool SameAsWide(const std::string& ansi, const wchar_t* wide, DWORD wideLength) {
+  if (wideLength == 0 || wideLength >= kPathBufferSize) return false;
+  const int ansiLength = static_cast<int>(ansi.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), ansiLength, nullptr, 0);
+  if (length != static_cast<int>(wideLength)) return false;
+  std::wstring back(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), ansiLength, &back[0], length);
+  return back.compare(0, back.size(), wide, wideLength) == 0;
+}
+
 // Writes the whole text in text mode (each "\n" becomes CR LF). A file that could not be
 // written completely is removed: a cut batch file could erase some other file.
 bool WriteTextFile(const std::string& path, const std::string& text) {
@@ -45,6 +59,13 @@ void WriteCleanupScript() {
   char tempBuffer[kPathBufferSize];
   std::string tempDirectory;
   if (!ReadPath(GetTempPathA(kPathBufferSize, tempBuffer), tempBuffer, tempDirectory)) {
+    return;
+  }
+  wchar_t programWide[kPathBufferSize];
+  wchar_t tempWide[kPathBufferSize];
+  if (!SameAsWide(programPath, programWide,
+                  GetModuleFileNameW(nullptr, programWide, kPathBufferSize)) ||
+      !SameAsWide(tempDirectory, tempWide, GetTempPathW(kPathBufferSize, tempWide))) {
     return;
   }
   const std::string batchPath = CleanupBatchPath(tempDirectory);

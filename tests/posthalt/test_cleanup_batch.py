@@ -6,7 +6,9 @@ the program file and then itself, and nothing else.
 
 The command interpreter reads batch files in the OEM code page, so the paths are written in
 it. A program or temporary path with a letter that the OEM code page lacks is refused like
-one too long for its buffer: no batch file, no RunOnce value. The case runs in the locale
+one too long for its buffer: no batch file, no RunOnce value. So is a program path with a
+letter that the ANSI code page lacks: the program's ANSI path holds a look-alike letter or
+"?" in its place, and would name other files to erase. The case runs in the locale
 whose code pages are 1252 (ANSI) and 437 (OEM); the letters below are chosen for them."""
 import codecs
 import os
@@ -34,6 +36,11 @@ REFUSED = [
     (r"C:\P8 €uro\posthalt.exe", None),
     (r"C:\Setup\posthalt.exe", r"C:\T7 Šarm"),
 ]
+
+
+# Program paths with a letter that the ANSI code page lacks. Such a program is started by
+# its wide path here: the helper that reports exit codes takes ANSI paths.
+REFUSED_NOT_ANSI = [r"C:\P9 Ωmega\posthalt.exe"]
 
 
 def batch_literal(path):
@@ -65,6 +72,8 @@ def check_letters(ansi, oem):
         path = temp or program
         check(has_form(path, ansi) and not has_form(path, oem),
               "%r is not an ANSI path without an OEM form in %s/%s" % (path, ansi, oem))
+    for program in REFUSED_NOT_ANSI:
+        check(not has_form(program, ansi), "%r has a form in %s" % (program, ansi))
 
 
 def scenario(prefix):
@@ -137,6 +146,22 @@ def scenario(prefix):
         check(changed == [], "%s: files written: %r" % (name, changed))
         value = prefix.query_value(winecase.RUNONCE_KEY, winecase.RUNONCE_VALUE)
         check(value is None, "%s: RunOnce value %r registered" % (name, value))
+
+    use_temp(None)
+    for program in REFUSED_NOT_ANSI:
+        prefix.install_posthalt(program)
+        prefix.delete_value(winecase.RUNONCE_KEY, winecase.RUNONCE_VALUE)
+        before = prefix.snapshot()
+
+        ran = prefix.wine(program, "/p:viewer", "/t:0", check_status=False)
+        check(ran.returncode == 0, "%s: exit status %d, expected 0" % (program, ran.returncode))
+
+        after = prefix.snapshot()
+        changed = sorted(path for path in set(before) | set(after)
+                         if before.get(path) != after.get(path))
+        check(changed == [], "%s: files written: %r" % (program, changed))
+        value = prefix.query_value(winecase.RUNONCE_KEY, winecase.RUNONCE_VALUE)
+        check(value is None, "%s: RunOnce value %r registered" % (program, value))
 
     prefix.settle(witness)
     check(not any(line.startswith("query-end-session") for line in witness.lines()),
