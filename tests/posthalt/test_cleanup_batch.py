@@ -68,6 +68,68 @@ def check_letters(ansi, oem):
         for path in filter(None, (program, temp)):
             check(has_form(path, ansi) and has_form(path, oem),
                   "%r is not written in both %s and %s" % (path, ansi, oem))
+    for program, temp in REFUSED:
+        path = temp or program
+        check(has_form(path, ansi) and not has_form(path, oem),
+              "%r is not an ANSI path without an OEM form in %s/%s" % (path, ansi, oem))
+    for program in REFUSED_NOT_ANSI:
+        check(not has_form(program, ansi), "%r has a form in %s" % (program, ansi))
+
+
+def scenario(prefix):
+    ansi, oem = ("cp%d" % page for page in prefix.code_pages())
+    for code_page in (ansi, oem):
+        try:
+            codecs.lookup(code_page)
+        except LookupError:
+            raise winecase.CaseFailure("no Python codec for the prefix's %s" % code_page)
+    check_letters(ansi, oem)
+
+    def as_printed(text):
+        # reg writes to a pipe in the OEM code page; query_value reads the bytes as latin-1.
+        return text.encode(oem).decode("latin-1")
+
+    prefix.add_key(winecase.RUNONCE_KEY)
+    bystander = prefix.install_window_program(r"C:\Other\VIEWER.EXE")
+    witness = prefix.start_window(bystander, "Card Tools Setup", "--refuse-end-session")
+    own_temp = prefix.temp_directory()
+    current_temp = own_temp
+
+    def use_temp(temp):
+        nonlocal current_temp
+        if (temp or own_temp) != current_temp:
+            prefix.set_temp_directory(temp or own_temp)
+            current_temp = temp or own_temp
+        return current_temp + r"\posthalt.bat"
+
+    for program, temp in CLEANED:
+        batch = use_temp(temp)
+        name = "%s (temp %s)" % (program, current_temp)
+        prefix.install_posthalt(program)
+        neighbour = os.path.join(os.path.dirname(prefix.host_path(program)), "readme.txt")
+        with open(neighbour, "w") as text:
+            text.write("stays\n")
+
+        # No /w: value: no window handling, no restart; the clean-up is still arranged.
+        code, _ = prefix.run_posthalt(program, ["/p:viewer", "/t:0"])
+        check(code == 0, "%s: exit code 0x%08X, expected 0" % (name, code))
+
+        expected = expected_batch(program, batch, oem)
+        with open(prefix.host_path(batch), "rb") as written:
+            contents = written.read()
+        check(contents == expected,
+              "%s: batch file holds %r, expected %r" % (name, contents, expected))
+        value = prefix.query_value(winecase.RUNONCE_KEY, winecase.RUNONCE_VALUE)
+        check(value == ("REG_SZ", as_printed('"%s"' % batch)),
+              "%s: RunOnce value %r, expected REG_SZ \"%s\"" % (name, value, batch))
+
+        prefix.wine("cmd", "/c", batch)
+        check(not os.path.exists(prefix.host_path(program)),
+              "%s: the batch file left the program file" % name)
+        check(not os.path.exists(prefix.host_path(batch)),
+              "%s: the batch file did not erase itself" % name)
+        check(os.path.exists(neighbour), "%s: the batch file erased another file" % name)
+
     def check_refused(name, program, run):
         """run() runs the installed program; it must write nothing and register nothing."""
         prefix.install_posthalt(program)
