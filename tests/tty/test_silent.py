@@ -24,6 +24,15 @@ def read_back(card):
         assert fh.read() == card.image(), "the data file does not hold the card"
 
 
+def flash_erased(card):
+    assert card.image() == b"\xff" * CARD_SIZE, "the FLASH card was not erased"
+
+
+def ffs2_written(card):
+    image = card.image()
+    assert image != b"\xff" * CARD_SIZE and image != bytes(CARD_SIZE), "nothing was formatted"
+
+
 def ftl_built(card):
     assert card.image()[:5] == b"\x13\x03CIS", card.image()[:16]
 
@@ -34,9 +43,12 @@ CASES = [
     # The sector loop's clean-up after a failed first sector.
     ("ata", pattern(CARD_SIZE), "write_fails_at = 0\n", ["/E", "/ES:0", "/Y"], 39, untouched),
     ("sram", pattern(CARD_SIZE), "", ["/E", "/RS:0", "/DF:data.bin", "/Y"], 0, read_back),
-    # /SE on an erased card: the FTL is built without the erase step and its countdown.
+    # /SE on an erased card: the FTL is built without the erase step.
     ("flash", b"\xff" * CARD_SIZE, "erase_block = 1K\n", ["/E", "/TL:0", "/SE", "/FS:NONE"], 0,
      ftl_built),
+    # The FLASH erase and the FFS2 format, each with its progress and its reset countdown.
+    ("flash", bytes(CARD_SIZE), "erase_block = 1K\n", ["/E", "/ES:0", "/Y"], 0, flash_erased),
+    ("flash", bytes(CARD_SIZE), "erase_block = 1K\n", ["/E", "/FF:0", "/Y"], 0, ffs2_written),
 ]
 
 
