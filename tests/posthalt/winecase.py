@@ -153,9 +153,12 @@ def clone_prefix(template, directory):
     """A prefix of its own for one case, in an instant: see SHARED_SUFFIXES."""
     def clone_file(source, target):
         if source.lower().endswith(SHARED_SUFFIXES):
-            os.link(source, target)
-        else:
-            shutil.copy2(source, target)
+            try:
+                os.link(source, target)
+                return
+            except OSError:  # no hard links here: a copy serves as well, only slower
+                pass
+        shutil.copy2(source, target)
     shutil.copytree(template, directory, symlinks=True, copy_function=clone_file,
                     dirs_exist_ok=True)
 
@@ -165,7 +168,10 @@ class WinePrefix:
         self.bin_dir = bin_dir
         self.helper = os.path.join(bin_dir, "posthalt_testwindow.exe")
         self.posthalt = os.path.join(bin_dir, "posthalt.exe")
-        self.root = tempfile.mkdtemp(prefix="posthalt-wine-")
+        # A clone lives beside its template, on the same file system, for the hard links.
+        self.root = tempfile.mkdtemp(
+            prefix="posthalt-wine-",
+            dir=os.path.dirname(os.path.abspath(template)) if template is not None else None)
         self.env = wine_environment(self.root)
         if unix_locale is not None:
             # Wine takes the prefix's code pages, and how it reads our arguments and file
