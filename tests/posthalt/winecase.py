@@ -30,6 +30,10 @@ import tempfile
 import threading
 import time
 
+# The wine settings of tarnex's own wine cases: quiet, no downloads offered.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "e2e"))
+from wineprefix import wine_environment  # noqa: E402
+
 SKIPPED = 77
 RUNONCE_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce"
 CODE_PAGE_KEY = r"HKLM\System\CurrentControlSet\Control\Nls\CodePage"
@@ -126,17 +130,6 @@ class WindowProgram:
 # a case can change it without touching the template.
 SHARED_SUFFIXES = (".dll", ".exe", ".drv", ".sys", ".ocx", ".cpl", ".acm", ".ax", ".tlb",
                    ".ds", ".com", ".mui", ".tsp", ".ime", ".msstyles", ".vxd")
-
-
-def wine_environment(prefix):
-    env = dict(os.environ)
-    env.update({
-        "WINEPREFIX": prefix,
-        "WINEDEBUG": "-all",
-        # No .NET or HTML engine: nothing to offer for download while the prefix is made.
-        "WINEDLLOVERRIDES": "mscoree,mshtml=d",
-    })
-    return env
 
 
 def make_template(directory):
