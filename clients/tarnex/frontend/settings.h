@@ -3,11 +3,7 @@
 
 #include <cstdint>
 
-// Names a card: 0x0000-0x7FFF a socket, 0x8000 | n drive letter n (A = 0), 0xFFFF none.
-typedef uint16_t CardTarget;
-
-constexpr CardTarget TARGET_NONE = 0xFFFF;
-constexpr CardTarget TARGET_DRIVE = 0x8000;
+#include "cardaccess/cardtarget.h"
 
 constexpr unsigned DATA_FILE_SIZE = 256;
 constexpr unsigned FILE_SYSTEM_SIZE = 20;
