@@ -13,12 +13,16 @@ constexpr uint32_t MIN_BLOCK_SIZE = BlockTrailer::SIZE + AllocationEntry::SIZE;
 
 }  // namespace
 
-uint16_t Ffs2Volume::ReadMedia(uint32_t, uint32_t, void*) {
-  return 0;
+uint16_t Ffs2Volume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
+  const uint16_t result = media_.Read(offset, length, buffer);
+  if (result == 0 && media_.StoppedAnswering()) ForgetStructures();
+  return result;
 }
 
-uint16_t Ffs2Volume::WriteMedia(uint32_t, uint32_t, const void*) {
-  return 0;
+uint16_t Ffs2Volume::WriteMedia(uint32_t offset, uint32_t length, const void* buffer) {
+  const uint16_t result = media_.Write(offset, length, buffer);
+  if (result == 0 && media_.StoppedAnswering()) ForgetStructures();
+  return result;
 }
 
 void Ffs2Volume::ForgetStructures() {
@@ -26,7 +30,7 @@ void Ffs2Volume::ForgetStructures() {
   memo_.Reset(0, blockSize_);
 }
 
-uint16_t Ffs2Volume::Mount(uint16_t /*socket*/, uint32_t mediaSize, uint32_t blockSize) {
+uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
   mediaSize_ = mediaSize;
   blockSize_ = blockSize;
   pathCount_ = 0;

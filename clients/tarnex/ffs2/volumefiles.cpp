@@ -58,9 +58,9 @@ uint16_t Ffs2Volume::CreateCardFile(const char* path, uint8_t attributes, uint16
   std::unique_ptr<OpenFile> file(new (std::nothrow) OpenFile);
   if (!file) {
     status = StatusNoMemory;
-    return NO_HANDLE;
+    return NO_FILE_HANDLE;
   }
-  if (!PrepareNewEntry(path, &file->fileEntry)) return NO_HANDLE;
+  if (!PrepareNewEntry(path, &file->fileEntry)) return NO_FILE_HANDLE;
   DirectoryEntry& entry = file->fileEntry;
   entry.status = STATUS_NEW_FILE;
   entry.attributes = attributes;
@@ -70,7 +70,7 @@ uint16_t Ffs2Volume::CreateCardFile(const char* path, uint8_t attributes, uint16
   // The handle is settled before anything is written, so that a file never lands on the
   // card without one.
   const uint16_t handle = openFiles_.NextHandle();
-  uint16_t result = NO_HANDLE;
+  uint16_t result = NO_FILE_HANDLE;
   EntryPointer pointer = NO_ENTRY;
   uint16_t granted = 0;
   if (handle == 0) {
@@ -128,19 +128,19 @@ uint16_t Ffs2Volume::OpenCardFile(const char* pathText) {
   std::unique_ptr<OpenFile> file(new (std::nothrow) OpenFile);
   if (!file) {
     status = StatusNoMemory;
-    return NO_HANDLE;
+    return NO_FILE_HANDLE;
   }
   const std::string path = UpperCasePath(pathText);
   file->fileEntryPointer = FindFile(path.c_str());
   if (file->fileEntryPointer == NO_ENTRY) {
     if (status == StatusOk) status = StatusNotFound;
-    return NO_HANDLE;
+    return NO_FILE_HANDLE;
   }
-  if (!ReadDirectoryEntry(file->fileEntryPointer, &file->fileEntry)) return NO_HANDLE;
+  if (!ReadDirectoryEntry(file->fileEntryPointer, &file->fileEntry)) return NO_FILE_HANDLE;
 
   EntryPointer first = NO_ENTRY;
   FileInfoEntry info;
-  if (!FindFirstExtentEntry(*this, file.get(), &first, &info)) return NO_HANDLE;
+  if (!FindFirstExtentEntry(*this, file.get(), &first, &info)) return NO_FILE_HANDLE;
   if (first != NO_ENTRY) {
     if (IsActive(info.status) && !IsReplaced(info.status)) {
       file->currentInfoPointer = first;
@@ -151,20 +151,20 @@ uint16_t Ffs2Volume::OpenCardFile(const char* pathText) {
       const EntryPointer from = IsReplaced(info.status) ? info.secondary : info.next;
       file->currentInfoPointer = NextExtent(from, &file->extentWalk, &file->currentInfo);
       // None with StatusOk: a read failed, which must not pass for an empty file.
-      if (file->currentInfoPointer == NO_ENTRY && status == StatusOk) return NO_HANDLE;
+      if (file->currentInfoPointer == NO_ENTRY && status == StatusOk) return NO_FILE_HANDLE;
     }
   }
-  if (status != StatusOk) return NO_HANDLE;
+  if (status != StatusOk) return NO_FILE_HANDLE;
 
   const uint16_t handle = openFiles_.NextHandle();
   if (handle == 0) {
     status = StatusNoMemory;
-    return NO_HANDLE;
+    return NO_FILE_HANDLE;
   }
   file->handle = handle;
   if (!openFiles_.Add(std::move(file))) {
     status = StatusNoMemory;
-    return NO_HANDLE;
+    return NO_FILE_HANDLE;
   }
   return handle;
 }

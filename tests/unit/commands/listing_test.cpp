@@ -1,14 +1,15 @@
 // The directory listing (/DD) of cards written by the image writer.
 #include <gtest/gtest.h>
 
+#include "commands/directorylisting.h"
+#include "commands/entryfields.h"
 #include "ffs2/cardfixture.h"
-#include "ffs2/directorylisting.h"
-#include "ffs2/entryfields.h"
 
 namespace {
 
 const char* const NO_DIRECTORIES = "No subdirectories in directory\n";
 const char* const NO_FILES = "No files in directory\n";
+constexpr RunContext SILENT{true, true};
 
 std::string DirectoryLine(const std::string& name, const std::string& extension) {
   return name + " " + extension + "    <DIR>\n";
@@ -108,7 +109,8 @@ TEST_F(ListingTest, LinesAndCounts) {
     out.Clear();
     UseCard(c.image);
     const char* path = c.path;
-    EXPECT_EQ(EndStatusOf([path] { ListFfs2Directory(ffs2test::SOCKET_0, path); }), c.status)
+    EXPECT_EQ(EndStatusOf([path] { ListFfs2Directory({ffs2test::SOCKET_0, path}, {}); }),
+              c.status)
         << c.name;
     EXPECT_EQ(out.Text(), c.shown) << c.name;
     EXPECT_TRUE(ImageLockFree()) << c.name;
@@ -119,12 +121,14 @@ TEST_F(ListingTest, SilentListsNothingNotEvenWarnings) {
   for (const char* extra : {"", "set \\VOLUME status=0x00FB\nset \\ALL.X status=0x00F5\n"}) {
     out.Clear();
     UseCard(LISTED_TREE + extra);
+    // Warnings and the stop are reported by the console, which reads the settings record.
     Settings.SilentMode = 1;
-    ListFfs2Directory(ffs2test::SOCKET_0, "");
+    ListFfs2Directory({ffs2test::SOCKET_0, ""}, SILENT);
     EXPECT_EQ(out.Text(), "");
   }
   out.Clear();
-  EXPECT_EQ(EndStatusOf([] { ListFfs2Directory(ffs2test::SOCKET_0, "MISSING"); }), 59);
+  EXPECT_EQ(EndStatusOf([] { ListFfs2Directory({ffs2test::SOCKET_0, "MISSING"}, SILENT); }),
+            59);
   EXPECT_EQ(out.Text(), "");
 }
 
@@ -142,11 +146,11 @@ TEST_F(ListingTest, FieldPrinters) {
   };
   for (const auto& c : cases) {
     out.Clear();
-    PrintFfs2Date(c.date);
+    PrintFfs2Date({}, c.date);
     out.Print("|");
-    PrintFfs2Time(c.time);
+    PrintFfs2Time({}, c.time);
     out.Print("|");
-    PrintFfs2Attributes(c.attributes);
+    PrintFfs2Attributes({}, c.attributes);
     EXPECT_EQ(out.Text(), c.shown);
   }
 }

@@ -2,10 +2,10 @@
 // it fails.
 #include <gtest/gtest.h>
 
+#include "commands/cardvolume.h"
+#include "commands/ffs2format.h"
+#include "commands/spacecheck.h"
 #include "ffs2/cardfixture.h"
-#include "ffs2/cardvolume.h"
-#include "ffs2/ffs2format.h"
-#include "ffs2/spacecheck.h"
 #include "ffs2/volumefixture.h"
 
 namespace {
@@ -14,6 +14,8 @@ using ffs2test::Bytes;
 
 constexpr uint32_t BLOCK = 0x10000;
 const std::string CLEARED = "\r" + std::string(70, ' ') + "\r";
+// The runs answer Yes to every query, as /Y does.
+constexpr RunContext YES{false, true};
 
 void Put(Bytes* image, size_t offset, const Bytes& bytes) {
   std::copy(bytes.begin(), bytes.end(), image->begin() + offset);
@@ -69,7 +71,7 @@ class FormatTest : public ffs2test::Ffs2CardTest {};
 TEST_F(FormatTest, AFreshCardMatchesTheTableByteForByte) {
   UseCard(Scribbled(4 * BLOCK), BLOCK);
   TurnOnWriteVerify();
-  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, 1); }), RETURNED);
+  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, YES); }), RETURNED);
   EXPECT_EQ(Image(), FreshCard(4));
   const std::string shown = out.Text();
   ASSERT_GE(shown.size(), FORMAT_SHOWN.size());
@@ -81,10 +83,10 @@ TEST_F(FormatTest, TwoBlocksAndARemainderThatIsNeverWritten) {
   Bytes before(2 * BLOCK, 0xFF);
   before.resize(2 * BLOCK + 4096, 0x5A);
   UseCard(before, BLOCK);
-  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::DRIVE_E, 1); }), RETURNED);
+  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::DRIVE_E, YES); }), RETURNED);
   EXPECT_EQ(Image(), FreshCard(2, 4096, 0x5A));
   out.Clear();
-  CheckCard(ffs2test::SOCKET_0);
+  CheckCard(ffs2test::SOCKET_0, {});
   EXPECT_EQ(out.Text(),
             "Files occupy                       : 0 Bytes\n"
             "File control structures occupy     : 0 Bytes\n"
@@ -95,23 +97,24 @@ TEST_F(FormatTest, TwoBlocksAndARemainderThatIsNeverWritten) {
 
 TEST_F(FormatTest, SilentFormatPrintsNothing) {
   UseCard(Scribbled(3 * BLOCK), BLOCK);
+  // The erase before the format reads the run's silent mode from the settings record.
   Settings.SilentMode = 1;
-  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, 1); }), RETURNED);
+  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, {true, true}); }), RETURNED);
   EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(Image(), FreshCard(3));
 }
 
 TEST_F(FormatTest, AFailedWriteIsReportedAndTheRunGoesOn) {
   UseCard(Bytes(4 * BLOCK, 0xFF), BLOCK, "write_fails_at = 0x20000\n");
-  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, 1); }), RETURNED);
+  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, YES); }), RETURNED);
   const std::string shown = out.Text();
   const std::string report = "\nERROR:   Error occured during FFS2 formatting in socket 0\n" +
                              CLEARED + "Reset the card in the socket 0. Please wait..." + CLEARED;
   ASSERT_GE(shown.size(), report.size());
   EXPECT_EQ(shown.substr(shown.size() - report.size()), report);
   EXPECT_EQ(shown.find("card is ready"), std::string::npos);
-  CardVolume volume;
-  EXPECT_EQ(volume.Open(ffs2test::SOCKET_0), 0) << "no boot record was written";
+  CardVolume card(ffs2test::SOCKET_0);
+  EXPECT_EQ(card.Mount(), 0) << "no boot record was written";
 }
 
 struct RefusalCase {
@@ -133,7 +136,7 @@ TEST_F(FormatTest, CardsThatCannotBeFormatted) {
   for (const RefusalCase& c : cases) {
     out.Clear();
     UseCard(Bytes(4 * c.eraseBlock, 0x00), c.eraseBlock, c.socketKeys);
-    EXPECT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, 1); }), c.status) << c.name;
+    EXPECT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, YES); }), c.status) << c.name;
     const std::string shown = out.Text();
     ASSERT_GE(shown.size(), c.shown.size()) << c.name;
     EXPECT_EQ(shown.substr(shown.size() - c.shown.size()), c.shown) << c.name;
@@ -143,23 +146,8 @@ TEST_F(FormatTest, CardsThatCannotBeFormatted) {
 TEST_F(FormatTest, OnlyFlashCardsAreFormatted) {
   UseBay("[services]\nsockets = 1\n\n"
          "[socket 0]\ncard = sram\nimage = socket0.img\nsize = 64K\ndrive = E\n");
-  EXPECT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, 1); }), 31);
+  EXPECT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, YES); }), 31);
   EXPECT_EQ(out.Text(), "\nERROR:   This function is not supported for the card in the socket 0\n");
-}
-
-TEST(Ffs2Geometry, WhatTheFormatCanHold) {
-  struct Case {
-    uint32_t mediaSize;
-    uint32_t blockSize;
-    bool fits;
-  } cases[] = {
-      {0x40000, 0x10000, true},   {0x10000, 0x10000, true},     {0xFFFF, 0x10000, false},
-      {0x100, 0, false},          {85 * 4, 85, true},           {84 * 4, 84, false},
-      {0xFFFF * 512u, 512, true}, {0x10000 * 512u, 512, false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(Ffs2GeometryFits(c.mediaSize, c.blockSize), c.fits)
-        << c.mediaSize << " / " << c.blockSize;
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
-#include "ffs2/copyfromcard.h"
+#include "commands/copyfromcard.h"
 
 #include <memory>
 #include <new>
 
+#include "commands/cardvolume.h"
+#include "commands/copyshared.h"
+#include "commands/ffs2messages.h"
 #include "console/interaction.h"
 #include "console/outputstream.h"
-#include "ffs2/cardvolume.h"
-#include "ffs2/copyshared.h"
-#include "ffs2/entryname.h"
-#include "ffs2/entrystatus.h"
-#include "ffs2/ffs2messages.h"
 #include "host/datafile.h"
 #include "host/fileattributes.h"
 #include "host/filetime.h"
@@ -17,11 +15,11 @@
 #include "host/hostlink.h"
 #include "host/hostpath.h"
 
-void CopyFromCard(CardTarget target, const char* hostDirectory, uint16_t assumeYes) {
+void CopyFromCard(const CopyFromCardOptions& options, const RunContext& run) {
   const CopyPaging paging;
-  CardVolume volume;
-  if (volume.Open(target) != 0)
-    CardToHostCopy(volume, assumeYes).CopyTreeFromCard("", hostDirectory);
+  CardVolume card(options.target);
+  if (card.Mount() != 0)
+    CardToHostCopy(card.Volume(), run).CopyTreeFromCard("", options.hostDirectory);
 }
 
 uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,
@@ -66,7 +64,7 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& h
   if (type == ENTRY_FILE && (entry.attributes & ATTRIBUTE_VOLUME_LABEL) != 0) return;
   const std::string cardName = ComponentName(entry.name, entry.extension);
   const std::string hostPath = JoinHostPath(hostDirectory, cardName);
-  if (!CopySilent()) Output->Print("'%s'. Copying...\n", hostPath.c_str());
+  if (!CopySilent(run_)) Output->Print("'%s'. Copying...\n", hostPath.c_str());
   uint16_t result = 0;
   // A card name is outside input: one that is not a plain name ("..", a separator, a
   // drive) would put the copy outside the target directory, so it is not used at all.
@@ -75,13 +73,14 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& h
   } else if (type == ENTRY_DIRECTORY) {
     result = CopyTreeFromCard(cardName, hostPath);
   } else {
-    if (assumeYes_ == 0 && host::FileExists(hostPath.c_str()) != 0) {
-      if (!CopySilent()) Output->Print("WARNING:\nFile '%s' already exists.\n", hostPath.c_str());
+    if (!run_.assumeYes && host::FileExists(hostPath.c_str()) != 0) {
+      if (!CopySilent(run_))
+        Output->Print("WARNING:\nFile '%s' already exists.\n", hostPath.c_str());
       if (AskUser("Overwrite?", "YN") == 'N') return;
     }
     result = CopyFileFromCard(cardName, hostPath);
   }
-  PrintCopyResult(hostPath, result);
+  PrintCopyResult(run_, hostPath, result);
 }
 
 uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName,
@@ -92,7 +91,7 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName,
     return 0;
   }
   const uint16_t handle = volume_.OpenCardFile(cardName.c_str());
-  if (handle == NO_HANDLE) {
+  if (handle == NO_FILE_HANDLE) {
     ShowMessage(MSG_COPY_CANT_READ, {cardName.c_str()});
     return 0;
   }

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
-#include "ffs2/ffs2volume.h"
-#include "frontend/settings.h"
+#include "cardaccess/cardtarget.h"
+#include "console/runcontext.h"
+#include "ffs2/ffs2.h"
 
-void CheckCard(CardTarget target);
+void CheckCard(CardTarget target, const RunContext& run);
 // Walks from the root and prints the five lines unless silent (or the walk's result is 0).
-uint16_t PrintSpaceStatistics(Ffs2Volume& volume);
+uint16_t PrintSpaceStatistics(Ffs2Volume& volume, const RunContext& run);

@@ -1,6 +1,6 @@
-#include "ffs2/carddirectoryfor.h"
+#include "commands/carddirectoryfor.h"
 
-#include "ffs2/directoryentry.h"
+#include "ffs2/ffs2.h"
 #include "host/shortname.h"
 
 static_assert(host::SHORT_NAME_LENGTH <= NAME_BYTES &&

@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <string>
 
-#include "ffs2/ffs2volume.h"
-#include "frontend/settings.h"
+#include "cardaccess/cardtarget.h"
+#include "console/runcontext.h"
+#include "ffs2/ffs2.h"
 
-void CopyToCard(CardTarget target, const char* hostDirectory);
+struct CopyToCardOptions {
+  CardTarget target = TARGET_NONE;
+  std::string hostDirectory;  // copied as a directory of the card's root
+};
+
+void CopyToCard(const CopyToCardOptions& options, const RunContext& run);
 
 // A host file or directory: as the lines show it (short names below the top) and as the
 // host opens it (the names the file system holds; on a host without short names the
@@ -20,7 +26,7 @@ struct HostPlace {
 
 class HostToCardCopy {
  public:
-  explicit HostToCardCopy(Ffs2Volume& volume) : volume_(volume) {}
+  HostToCardCopy(Ffs2Volume& volume, const RunContext& run) : volume_(volume), run_(run) {}
 
   // Copies the host directory's entries into the card directory (empty: the current
   // one), which is made when missing. Nonzero on success.
@@ -30,4 +36,5 @@ class HostToCardCopy {
 
  private:
   Ffs2Volume& volume_;
+  RunContext run_;
 };

@@ -5,17 +5,22 @@
 #include <cstdint>
 #include <string>
 
-#include "ffs2/chainguard.h"
-#include "ffs2/ffs2volume.h"
-#include "frontend/settings.h"
+#include "cardaccess/cardtarget.h"
+#include "console/runcontext.h"
+#include "ffs2/ffs2.h"
 
-void CopyFromCard(CardTarget target, const char* hostDirectory, uint16_t assumeYes);
+struct CopyFromCardOptions {
+  CardTarget target = TARGET_NONE;
+  std::string hostDirectory;  // made when missing
+};
+
+void CopyFromCard(const CopyFromCardOptions& options, const RunContext& run);
 
 // One copy from card to host: the directories entered so far, so that a card whose
 // directories lead back into each other is copied once and not without end.
 class CardToHostCopy {
  public:
-  CardToHostCopy(Ffs2Volume& volume, uint16_t assumeYes) : volume_(volume), assumeYes_(assumeYes) {}
+  CardToHostCopy(Ffs2Volume& volume, const RunContext& run) : volume_(volume), run_(run) {}
 
   // Copies the card directory (empty: the current one) into the host directory, which is
   // made when missing. 1 on success, 0 on failure. Below the top, a symbolic link at the
@@ -31,6 +36,6 @@ class CardToHostCopy {
   void CopyFileDetails(uint16_t handle, const std::string& hostPath);
 
   Ffs2Volume& volume_;
-  uint16_t assumeYes_;
+  RunContext run_;
   ChainGuard entered_;
 };

@@ -1,4 +1,4 @@
-#include "ffs2/copytocard.h"
+#include "commands/copytocard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,24 +6,25 @@
 #include <new>
 #include <vector>
 
+#include "commands/carddirectoryfor.h"
+#include "commands/cardvolume.h"
+#include "commands/copyshared.h"
+#include "commands/ffs2messages.h"
 #include "console/outputstream.h"
-#include "ffs2/carddirectoryfor.h"
-#include "ffs2/cardpath.h"
-#include "ffs2/cardvolume.h"
-#include "ffs2/copyshared.h"
-#include "ffs2/ffs2messages.h"
 #include "host/datafile.h"
 #include "host/fileattributes.h"
 #include "host/filetime.h"
 #include "host/hostdirectory.h"
 #include "host/hostpath.h"
 
-void CopyToCard(CardTarget target, const char* hostDirectory) {
+void CopyToCard(const CopyToCardOptions& options, const RunContext& run) {
   const CopyPaging paging;
-  CardVolume volume;
-  if (volume.Open(target) != 0) {
+  CardVolume card(options.target);
+  if (card.Mount() != 0) {
+    const std::string& hostDirectory = options.hostDirectory;
     const std::string cardDirectory = CardDirectoryFor(hostDirectory, host::PathSeparators());
-    HostToCardCopy(volume).CopyTreeToCard({hostDirectory, hostDirectory}, cardDirectory);
+    HostToCardCopy(card.Volume(), run)
+        .CopyTreeToCard({hostDirectory, hostDirectory}, cardDirectory);
   }
 }
 
@@ -46,13 +47,14 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
     const HostPlace place{hostDirectory.shown + separator + entry.shortName,
                           hostDirectory.actual + separator + entry.name};
     const std::string cardName = UpperCasePath(entry.shortName);
-    if (!CopySilent()) Output->Print("'%s'. Copying...\n", place.shown.c_str());
+    if (!CopySilent(run_)) Output->Print("'%s'. Copying...\n", place.shown.c_str());
     if (entry.isDirectory) {
-      PrintCopyResult(cardName, CopyTreeToCard(place, cardName));
+      PrintCopyResult(run_, cardName, CopyTreeToCard(place, cardName));
     } else if (volume_.FindFile(cardName.c_str()) != NO_ENTRY) {
-      if (!CopySilent()) Output->Print("File '%s' already exists. Skipped ...\n", cardName.c_str());
+      if (!CopySilent(run_))
+        Output->Print("File '%s' already exists. Skipped ...\n", cardName.c_str());
     } else {
-      PrintCopyResult(cardName, CopyFileToCard(place, cardName));
+      PrintCopyResult(run_, cardName, CopyFileToCard(place, cardName));
     }
   }
   if (cardDirectory.empty()) return 0;
@@ -82,7 +84,7 @@ uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::st
     return 0;
   }
   const uint16_t handle = volume_.CreateCardFile(cardName.c_str(), attributes, date, time);
-  if (handle == NO_HANDLE) {
+  if (handle == NO_FILE_HANDLE) {
     ShowMessage(MSG_COPY_CANT_WRITE, {cardName.c_str()});
     host::CloseDataFile(file);
     return 0;

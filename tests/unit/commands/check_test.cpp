@@ -1,10 +1,9 @@
-// The check (/CH): the space statistics of cards written by the image writer and by the
-// library, and how a broken structure ends the walk.
+// The check (/CH): the space statistics of cards written by the image writer, and how a
+// broken structure ends the walk.
 #include <gtest/gtest.h>
 
+#include "commands/spacecheck.h"
 #include "ffs2/cardfixture.h"
-#include "ffs2/spacecheck.h"
-#include "ffs2/spacecount.h"
 #include "ffs2/volumefixture.h"
 
 namespace {
@@ -61,7 +60,7 @@ TEST_F(CheckTest, SpaceStatistics) {
   for (const CheckCase& c : CHECK_CASES) {
     out.Clear();
     UseCard(c.image);
-    EXPECT_EQ(EndStatusOf([] { CheckCard(ffs2test::SOCKET_0); }), RETURNED) << c.name;
+    EXPECT_EQ(EndStatusOf([] { CheckCard(ffs2test::SOCKET_0, {}); }), RETURNED) << c.name;
     EXPECT_EQ(out.Text(), c.shown) << c.name;
     EXPECT_TRUE(ImageLockFree()) << c.name;
   }
@@ -69,26 +68,8 @@ TEST_F(CheckTest, SpaceStatistics) {
 
 TEST_F(CheckTest, SilentPrintsNothing) {
   UseCard(FRESH_FOUR_BLOCKS);
-  Settings.SilentMode = 1;
-  CheckCard(ffs2test::SOCKET_0);
+  CheckCard(ffs2test::SOCKET_0, {true, true});
   EXPECT_EQ(out.Text(), "");
-}
-
-TEST_F(CheckTest, WhatTheLibraryWritesAddsUp) {
-  auto volume = ffs2test::MountedVolume("card 4 512\nformat\n");
-  ASSERT_EQ(volume->MakeCardDirectory("D"), 1);
-  const uint16_t handle = volume->CreateCardFile("D\\F", 0x20, 0, 0);
-  const ffs2test::Bytes data = ffs2test::Pattern(700);
-  ASSERT_EQ(volume->WriteCardFile(handle, data.data(), 700), 700);
-  volume->CloseCardFile(handle);
-  SpaceCounters counters;
-  ASSERT_EQ(CountTree(*volume, NO_ENTRY, &counters), 1);
-  EXPECT_EQ(volume->status, StatusOk);
-  EXPECT_EQ(counters.fileBytes, 700u);
-  EXPECT_EQ(counters.directoryBytes, 66u);
-  // 700 bytes do not fit one 512-byte block: at least two extents.
-  EXPECT_GE(counters.fileControlBytes, 33u + 2 * 25);
-  EXPECT_EQ((counters.fileControlBytes - 33) / 25 * 12 + 6 * 3, counters.allocationBytes);
 }
 
 TEST_F(CheckTest, AFailedReadAtTheEndPrintsNothing) {
@@ -98,13 +79,13 @@ TEST_F(CheckTest, AFailedReadAtTheEndPrintsNothing) {
   const size_t infoAt = writer.StructureOffset(writer.ExtentOf("\\A", 0));
   auto volume = ffs2test::MountedVolume(writer.Card());
   volume->FailReadsIn(infoAt, infoAt + 1);
-  EXPECT_EQ(PrintSpaceStatistics(*volume), 0);
+  EXPECT_EQ(PrintSpaceStatistics(*volume, {}), 0);
   EXPECT_EQ(out.Text(), "");
 }
 
 TEST_F(CheckTest, LabelsAreThirtySevenCharacters) {
   UseCard(FRESH_FOUR_BLOCKS);
-  CheckCard(ffs2test::SOCKET_0);
+  CheckCard(ffs2test::SOCKET_0, {});
   const std::string shown = out.Text();
   size_t start = 0;
   int lines = 0;

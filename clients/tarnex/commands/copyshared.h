@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/runcontext.h"
+
 // Data moves between card and host in pieces of this size.
 constexpr uint16_t COPY_BUFFER_SIZE = 65535;
 
@@ -11,10 +13,10 @@ constexpr uint16_t COPY_BUFFER_SIZE = 65535;
 std::string JoinHostPath(const std::string& directory, const std::string& name);
 
 // True when the copies print nothing (silent mode, or no console stream).
-bool CopySilent();
+bool CopySilent(const RunContext& run);
 
 // "'%s'. Copied" or "'%s'. Copy failed" for one entry (nothing in silent mode).
-void PrintCopyResult(const std::string& name, uint16_t result);
+void PrintCopyResult(const RunContext& run, const std::string& name, uint16_t result);
 
 // No page pause while a copy prints its lines; afterwards paging is on again with no page
 // length, so the pause comes only after the line count has wrapped.

@@ -1,6 +1,6 @@
 // The card volume through the card bay: opening, mounting, writing under write verify, and
 // closing the volume when the object goes.
-#include "ffs2/cardvolume.h"
+#include "commands/cardvolume.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,10 @@ class CardVolumeTest : public ffs2test::Ffs2CardTest {};
 TEST_F(CardVolumeTest, AFormattedCardMountsBySocketAndByDriveLetter) {
   UseCard("card 4 4096\nformat\ndir \\DOCS\n");
   for (CardTarget target : {ffs2test::SOCKET_0, ffs2test::DRIVE_E}) {
-    CardVolume volume;
-    ASSERT_EQ(volume.Open(target), 1) << target;
-    EXPECT_EQ(volume.Drive(), 5);
+    CardVolume card(target);
+    ASSERT_EQ(card.Mount(), 1) << target;
+    Ffs2Volume& volume = card.Volume();
+    EXPECT_EQ(card.Drive(), 5);
     EXPECT_EQ(volume.MediaSize(), 4u * 4096);
     EXPECT_EQ(volume.BlockSize(), 4096u);
     EXPECT_EQ(ffs2test::Listing(volume), std::vector<std::string>{"DOCS"});
@@ -32,9 +33,9 @@ TEST_F(CardVolumeTest, AFormattedCardMountsBySocketAndByDriveLetter) {
 TEST_F(CardVolumeTest, ACardWithoutBootRecordIsNotMounted) {
   UseCard(Bytes(4 * 4096, 0xFF), 4096);
   {
-    CardVolume volume;
-    EXPECT_EQ(volume.Open(ffs2test::SOCKET_0), 0);
-    EXPECT_EQ(volume.status, StatusOk);
+    CardVolume card(ffs2test::SOCKET_0);
+    EXPECT_EQ(card.Mount(), 0);
+    EXPECT_EQ(card.Volume().status, StatusOk);
   }
   EXPECT_TRUE(ImageLockFree());
   EXPECT_EQ(out.Text(), "");
@@ -45,8 +46,9 @@ TEST_F(CardVolumeTest, NoWriteNeedsABitSetUnderWriteVerify) {
   TurnOnWriteVerify();
   const Bytes big = Pattern(10000, 1);
   {
-    CardVolume volume;
-    ASSERT_EQ(volume.Open(ffs2test::SOCKET_0), 1);
+    CardVolume card(ffs2test::SOCKET_0);
+    ASSERT_EQ(card.Mount(), 1);
+    Ffs2Volume& volume = card.Volume();
     ASSERT_EQ(volume.MakeCardDirectory("DOCS"), 1);
     ASSERT_EQ(volume.MakeCardDirectory("DOCS\\OLD"), 1);
     for (const char* path : {"DOCS\\A.TXT", "B", "DOCS\\OLD\\C.DAT"}) {
@@ -60,8 +62,9 @@ TEST_F(CardVolumeTest, NoWriteNeedsABitSetUnderWriteVerify) {
     }
   }
   cardbay::ReloadBay();
-  CardVolume volume;
-  ASSERT_EQ(volume.Open(ffs2test::SOCKET_0), 1);
+  CardVolume card(ffs2test::SOCKET_0);
+  ASSERT_EQ(card.Mount(), 1);
+  Ffs2Volume& volume = card.Volume();
   const Bytes expected(big.begin(), big.begin() + 5000);
   EXPECT_EQ(ffs2test::ReadWholeFile(volume, "DOCS\\A.TXT"), expected);
   EXPECT_EQ(ffs2test::ReadWholeFile(volume, "B"), expected);
@@ -77,8 +80,9 @@ TEST_F(CardVolumeTest, WriteVerifyCatchesAWriteThatWouldSetBits) {
   writer.Poke(59, {0x00});  // where the next structure of block 0 goes
   UseCard(writer.Card());
   TurnOnWriteVerify();
-  CardVolume volume;
-  ASSERT_EQ(volume.Open(ffs2test::SOCKET_0), 1);
+  CardVolume card(ffs2test::SOCKET_0);
+  ASSERT_EQ(card.Mount(), 1);
+  Ffs2Volume& volume = card.Volume();
   EXPECT_EQ(volume.MakeCardDirectory("DOCS"), 0);
 }
 

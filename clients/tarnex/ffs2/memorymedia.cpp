@@ -1,28 +1,24 @@
-#include "ffs2/memoryvolume.h"
+#include "ffs2/memorymedia.h"
 
 #include <cstring>
 
 #include "ffs2/bitclearing.h"
 
-uint16_t MemoryVolume::MountImage(uint32_t blockSize) {
-  return Mount(0, static_cast<uint32_t>(image_.size()), blockSize);
-}
-
-bool MemoryVolume::Reachable(uint32_t offset, uint32_t length, const Fault& fault) const {
+bool MemoryMedia::Reachable(uint32_t offset, uint32_t length, const Fault& fault) const {
   const uint64_t end = uint64_t{offset} + length;
   if (end > image_.size()) return false;
   const bool touchesFault = length != 0 && offset < fault.to && end > fault.from;
   return !touchesFault;
 }
 
-uint16_t MemoryVolume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
+uint16_t MemoryMedia::Read(uint32_t offset, uint32_t length, void* buffer) {
   if (!Reachable(offset, length, readFault_)) return 0;
   ++reads_;
   if (length != 0) std::memcpy(buffer, image_.data() + offset, length);
   return 1;
 }
 
-uint16_t MemoryVolume::WriteMedia(uint32_t offset, uint32_t length, const void* buffer) {
+uint16_t MemoryMedia::Write(uint32_t offset, uint32_t length, const void* buffer) {
   if (!Reachable(offset, length, writeFault_)) return 0;
   ++writes_;
   const uint8_t* data = static_cast<const uint8_t*>(buffer);

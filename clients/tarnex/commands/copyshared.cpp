@@ -1,7 +1,6 @@
-#include "ffs2/copyshared.h"
+#include "commands/copyshared.h"
 
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 #include "host/hostpath.h"
 
 std::string JoinHostPath(const std::string& directory, const std::string& name) {
@@ -10,12 +9,12 @@ std::string JoinHostPath(const std::string& directory, const std::string& name) 
   return directory + separator + name;
 }
 
-bool CopySilent() {
-  return Settings.SilentMode != 0 || Output == nullptr;
+bool CopySilent(const RunContext& run) {
+  return run.silent || Output == nullptr;
 }
 
-void PrintCopyResult(const std::string& name, uint16_t result) {
-  if (CopySilent()) return;
+void PrintCopyResult(const RunContext& run, const std::string& name, uint16_t result) {
+  if (CopySilent(run)) return;
   Output->Print(result != 0 ? "'%s'. Copied\n" : "'%s'. Copy failed\n", name.c_str());
 }
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "ffs2/copyfromcard.h"
+#include "commands/copyfromcard.h"
 #include "ffs2/ffs2image.h"
 #include "ffs2/memoryvolume.h"
 #include "host/hostpath.h"
@@ -96,8 +96,7 @@ TEST(CopyFromCard, NamesThatWouldLeaveTheTargetAreReportedAndNotUsed) {
   MemoryVolume volume(writer.Image());
   ASSERT_EQ(volume.MountImage(2048), 1);
   CapturingStream output;
-  Settings.SilentMode = 0;
-  CardToHostCopy(volume, 1).CopyTreeFromCard("", target.string());
+  CardToHostCopy(volume, {false, true}).CopyTreeFromCard("", target.string());
 
   EXPECT_EQ(TreeOf(outer.path()),
             (std::set<std::string>{"target", "target/inner", "target/inner/GOOD.TXT"}));
@@ -128,8 +127,7 @@ TEST(CopyFromCard, ADirectoryWhoseChainLeadsBackIsCopiedOnce) {
   MemoryVolume volume(writer.Image());
   ASSERT_EQ(volume.MountImage(2048), 1);
   CapturingStream output;
-  Settings.SilentMode = 0;
-  CardToHostCopy(volume, 1).CopyTreeFromCard("", (outer.path() / "out").string());
+  CardToHostCopy(volume, {false, true}).CopyTreeFromCard("", (outer.path() / "out").string());
 
   EXPECT_EQ(TreeOf(outer.path()),
             (std::set<std::string>{"out", "out/SUB", "out/SUB/A.TXT", "out/SUB/SUB"}));

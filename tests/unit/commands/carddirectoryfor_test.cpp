@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ffs2/carddirectoryfor.h"
+#include "commands/carddirectoryfor.h"
 
 namespace {
 

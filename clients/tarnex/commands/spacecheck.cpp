@@ -1,8 +1,7 @@
-#include "ffs2/spacecheck.h"
+#include "commands/spacecheck.h"
 
+#include "commands/cardvolume.h"
 #include "console/outputstream.h"
-#include "ffs2/cardvolume.h"
-#include "ffs2/spacecount.h"
 
 namespace {
 
@@ -12,16 +11,16 @@ void PrintLine(const char* label, uint32_t bytes) {
 
 }  // namespace
 
-void CheckCard(CardTarget target) {
-  CardVolume volume;
-  if (volume.Open(target) == 0) return;
-  PrintSpaceStatistics(volume);
+void CheckCard(CardTarget target, const RunContext& run) {
+  CardVolume card(target);
+  if (card.Mount() == 0) return;
+  PrintSpaceStatistics(card.Volume(), run);
 }
 
-uint16_t PrintSpaceStatistics(Ffs2Volume& volume) {
+uint16_t PrintSpaceStatistics(Ffs2Volume& volume, const RunContext& run) {
   SpaceCounters counters;
   const uint16_t result = CountTree(volume, NO_ENTRY, &counters);
-  if (result == 0 || Settings.SilentMode != 0 || Output == nullptr) return result;
+  if (result == 0 || run.silent || Output == nullptr) return result;
   PrintLine("Files occupy                       : ", counters.fileBytes);
   PrintLine("File control structures occupy     : ", counters.fileControlBytes);
   PrintLine("Directories occupy                 : ", counters.directoryBytes);

@@ -1,23 +1,21 @@
-// A volume on a card image held in memory, with the card's FLASH rules: a write can only
-// clear bits. For tests and for checking images without a card.
+// A card image held in memory, with the card's FLASH rules: a write can only clear bits.
+// For tests and for checking images without a card.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
-#include "ffs2/ffs2volume.h"
+#include "ffs2/ffs2media.h"
 
-class MemoryVolume : public Ffs2Volume {
+class MemoryMedia : public Ffs2Media {
  public:
-  explicit MemoryVolume(std::vector<uint8_t> image) : image_(std::move(image)) {}
+  explicit MemoryMedia(std::vector<uint8_t> image) : image_(std::move(image)) {}
 
-  // Mounts the whole image with the given block size.
-  uint16_t MountImage(uint32_t blockSize);
-
-  uint16_t ReadMedia(uint32_t offset, uint32_t length, void* buffer) override;
+  uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override;
   // ANDs the data into the image. With write verify on, a write whose stored bytes then
   // differ from the data fails, as the card's driver does.
-  uint16_t WriteMedia(uint32_t offset, uint32_t length, const void* buffer) override;
+  uint16_t Write(uint32_t offset, uint32_t length, const void* buffer) override;
 
   const std::vector<uint8_t>& Image() const { return image_; }
   std::vector<uint8_t>& Image() { return image_; }
