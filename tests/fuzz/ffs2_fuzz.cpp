@@ -7,29 +7,33 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/outputstream.h"
-#include "ffs2/directorylisting.h"
 #include "ffs2/exercise.h"
+#include "ffs2/listingwalk.h"
 #include "ffs2/memoryvolume.h"
 #include "ffs2/rememberingvolume.h"
-#include "ffs2/spacecheck.h"
+#include "ffs2/spacecount.h"
 #include "fuzzinput.h"
 
 namespace {
 
-// The commands print through Output; here nothing is shown.
-class DiscardingStream : public ConsoleStream {
+// The listing walks as the listing command does; its lines are not needed here.
+class IgnoredLines : public ListingReceiver {
  public:
-  DiscardingStream() : ConsoleStream(0, nullptr) { pagingOn = 0; }
-  void Printf(const char*, const PrintArgs&) override {}
+  void Directory(const DirectoryEntry&) override {}
+  void File(const DirectoryEntry&, uint16_t, uint16_t, uint8_t) override {}
+  void FileWithoutDetails(const DirectoryEntry&) override {}
+  void OtherEntry(const DirectoryEntry&) override {}
 };
 
-ffs2test::ExerciseResult Exercise(MemoryVolume& volume, const ffs2fuzz::FuzzInput& input) {
+template <typename Volume>
+ffs2test::ExerciseResult Exercise(Volume& volume, const ffs2fuzz::FuzzInput& input) {
   if (volume.MountImage(input.blockSize) == 0) return {};
-  ListCurrentDirectory(volume);
-  PrintSpaceStatistics(volume);
+  IgnoredLines lines;
+  WalkListing(volume, lines);
+  SpaceCounters counters;
+  CountTree(volume, NO_ENTRY, &counters);
   ffs2test::VolumeExercise exercise(volume);
-  exercise.onDirectory = [](Ffs2Volume& entered) { ListCurrentDirectory(entered); };
+  exercise.onDirectory = [&lines](Ffs2Volume& entered) { WalkListing(entered, lines); };
   return exercise.Run(input.writes);
 }
 
@@ -42,8 +46,6 @@ bool SameResults(const ffs2test::ExerciseResult& a, const ffs2test::ExerciseResu
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static DiscardingStream discard;
-  Output = &discard;
   const ffs2fuzz::FuzzInput input = ffs2fuzz::DecodeInput(data, size);
   if (input.blockSize == 0) return 0;
   ffs2test::LoggedVolume plain(input.image);

@@ -1,8 +1,10 @@
-// Mounting, the media operations of the base class, and the current path.
+// The volume: mounting, the media, and the current path with its changes.
 #include "ffs2/ffs2volume.h"
 
 #include "ffs2/allocationentry.h"
 #include "ffs2/bootrecord.h"
+#include "ffs2/cardpath.h"
+#include "ffs2/entrystatus.h"
 
 namespace {
 
@@ -11,12 +13,16 @@ constexpr uint32_t MIN_BLOCK_SIZE = BlockTrailer::SIZE + AllocationEntry::SIZE;
 
 }  // namespace
 
-uint16_t Ffs2Volume::ReadMedia(uint32_t, uint32_t, void*) {
-  return 0;
+uint16_t Ffs2Volume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
+  const uint16_t result = media_.Read(offset, length, buffer);
+  if (result == 0 && media_.StoppedAnswering()) ForgetStructures();
+  return result;
 }
 
-uint16_t Ffs2Volume::WriteMedia(uint32_t, uint32_t, const void*) {
-  return 0;
+uint16_t Ffs2Volume::WriteMedia(uint32_t offset, uint32_t length, const void* buffer) {
+  const uint16_t result = media_.Write(offset, length, buffer);
+  if (result == 0 && media_.StoppedAnswering()) ForgetStructures();
+  return result;
 }
 
 void Ffs2Volume::ForgetStructures() {
@@ -24,7 +30,7 @@ void Ffs2Volume::ForgetStructures() {
   memo_.Reset(0, blockSize_);
 }
 
-uint16_t Ffs2Volume::Mount(uint16_t /*socket*/, uint32_t mediaSize, uint32_t blockSize) {
+uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
   mediaSize_ = mediaSize;
   blockSize_ = blockSize;
   pathCount_ = 0;
@@ -87,4 +93,51 @@ EntryPointer Ffs2Volume::CurrentDirectory() const {
 
 EntryPointer Ffs2Volume::RootDirectory() const {
   return pathCount_ == 0 ? NO_ENTRY : path_[0];
+}
+
+namespace {
+
+// "E:\" and "\" both name the root.
+size_t RootPrefixLength(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return 3;
+  if (!path.empty() && path[0] == '\\') return 1;
+  return 0;
+}
+
+}  // namespace
+
+uint16_t Ffs2Volume::ChangeDirectory(const char* pathText) {
+  const std::string path = UpperCasePath(pathText);
+  size_t start = RootPrefixLength(path);
+  if (start != 0) pathCount_ = pathCount_ == 0 ? 0 : 1;
+  while (start < path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(start, end - start);
+    if (component.empty()) break;
+    if (!EnterComponent(component)) return 0;
+    start = end + 1;
+  }
+  return 1;
+}
+
+bool Ffs2Volume::EnterComponent(const std::string& component) {
+  if (component == ".") return true;
+  if (component == "..") {
+    if (pathCount_ <= 1) return false;
+    --pathCount_;
+    return true;
+  }
+  if (pathCount_ == 0) return false;
+  const size_t dot = component.find('.');
+  const std::string name = component.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : component.substr(dot + 1);
+  const EntryPointer found = FindInDirectory(CurrentDirectory(), ENTRY_DIRECTORY, name, extension);
+  if (found == NO_ENTRY) return false;
+  if (pathCount_ >= PATH_LIMIT) {
+    status = StatusNoMemory;
+    return false;
+  }
+  path_[pathCount_++] = found;
+  return true;
 }

@@ -1,5 +1,5 @@
-// The FFS2 volume: card memory access, mounting, the current directory, directory walks,
-// allocation, and the open files. Unless told to remember block structures, every
+// The FFS2 volume on the media it is handed: mounting, the current directory, directory
+// walks, allocation, and the open files. Unless told to remember block structures, every
 // operation reads the card again.
 // Card contents are outside input: every walk ends and stays inside the card and inside
 // each block, whatever the card holds.
@@ -15,6 +15,7 @@
 #include "ffs2/directoryentry.h"
 #include "ffs2/entrypointer.h"
 #include "ffs2/ffs2status.h"
+#include "ffs2/ffs2media.h"
 #include "ffs2/fileinfoentry.h"
 #include "ffs2/openfiletable.h"
 #include "ffs2/structurememo.h"
@@ -31,16 +32,16 @@ struct DirectoryCursor {
 
 class Ffs2Volume {
  public:
-  Ffs2Volume() = default;
-  virtual ~Ffs2Volume() = default;
+  // The media must outlive the volume.
+  explicit Ffs2Volume(Ffs2Media& media) : media_(media) {}
   Ffs2Volume(const Ffs2Volume&) = delete;
   Ffs2Volume& operator=(const Ffs2Volume&) = delete;
 
-  // The virtual operations, in slot order. Mount: 1 when a boot record was found.
-  // The media operations of the base class always fail (0).
-  virtual uint16_t Mount(uint16_t socket, uint32_t mediaSize, uint32_t blockSize);
-  virtual uint16_t ReadMedia(uint32_t offset, uint32_t length, void* buffer);
-  virtual uint16_t WriteMedia(uint32_t offset, uint32_t length, const void* buffer);
+  // The first mediaSize bytes of the media in blocks of blockSize; 1 when a boot record
+  // was found.
+  uint16_t Mount(uint32_t mediaSize, uint32_t blockSize);
+  // Bytes of the media as they are, not through the structures. Nonzero on success.
+  uint16_t ReadMedia(uint32_t offset, uint32_t length, void* buffer);
 
   // The last problem met (Ffs2Status).
   uint32_t status = StatusOk;
@@ -122,6 +123,8 @@ class Ffs2Volume {
 
   Lookup FindPhysicalBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
   Lookup FindRememberedBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
+  // After a failed transfer of media that stopped answering, nothing is remembered.
+  uint16_t WriteMedia(uint32_t offset, uint32_t length, const void* buffer);
   // Every write of the volume's own goes through here, so that what is remembered stays true.
   uint16_t WriteCard(uint32_t offset, uint32_t length, const void* buffer);
   bool LocateBytes(EntryPointer pointer, uint32_t length, uint32_t skip, uint32_t* address);
@@ -136,6 +139,7 @@ class Ffs2Volume {
   bool PrepareNewEntry(const char* path, DirectoryEntry* entry);
   uint16_t LinkExtent(OpenFile* file, EntryPointer info);
 
+  Ffs2Media& media_;
   uint32_t mediaSize_ = 0;
   uint32_t blockSize_ = 0;
   uint32_t blockCount_ = 0;

@@ -38,8 +38,8 @@ uint16_t OpenFileTable::NextHandle() const {
   uint16_t largest = 0;
   for (const auto& record : records_) largest = std::max(largest, record->handle);
   const uint16_t next = static_cast<uint16_t>(largest + 1);
-  if (next != 0 && next != NO_HANDLE) return next;
-  for (uint32_t handle = 1; handle < NO_HANDLE; ++handle)
+  if (next != 0 && next != NO_FILE_HANDLE) return next;
+  for (uint32_t handle = 1; handle < NO_FILE_HANDLE; ++handle)
     if (!InUse(static_cast<uint16_t>(handle))) return static_cast<uint16_t>(handle);
   return 0;
 }

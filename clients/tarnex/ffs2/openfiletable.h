@@ -7,7 +7,7 @@
 
 #include "ffs2/openfile.h"
 
-constexpr uint16_t NO_HANDLE = 0xFFFF;
+constexpr uint16_t NO_FILE_HANDLE = 0xFFFF;
 
 class OpenFileTable {
  public:
@@ -20,7 +20,7 @@ class OpenFileTable {
   uint32_t Count() const { return static_cast<uint32_t>(records_.size()); }
 
   // One more than the largest handle in use, 1 for an empty table. A handle is never
-  // given twice and never equals NO_HANDLE: past the top the lowest free one is taken;
+  // given twice and never equals NO_FILE_HANDLE: past the top the lowest free one is taken;
   // 0 when every handle is in use.
   uint16_t NextHandle() const;
 

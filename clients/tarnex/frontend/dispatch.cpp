@@ -3,16 +3,16 @@
 
 #include "cardaccess/drivercontrol.h"
 #include "cardaccess/volumes.h"
+#include "commands/copyfromcard.h"
+#include "commands/copytocard.h"
+#include "commands/directorylisting.h"
 #include "commands/erasecard.h"
+#include "commands/ffs2format.h"
 #include "commands/ftlformat.h"
 #include "commands/identify.h"
 #include "commands/rawtransfer.h"
+#include "commands/spacecheck.h"
 #include "console/messages.h"
-#include "ffs2/copyfromcard.h"
-#include "ffs2/copytocard.h"
-#include "ffs2/directorylisting.h"
-#include "ffs2/ffs2format.h"
-#include "ffs2/spacecheck.h"
 #include "frontend/settings.h"
 
 namespace {
@@ -53,21 +53,28 @@ const DispatchLine DISPATCH_TABLE[] = {
     {[] { return Settings.FtlTarget != TARGET_NONE; },
      [] { FtlFormat(Settings.FtlTarget, Settings.FileSystem, Settings.AssumeYes); }},
     {[] { return Settings.DirTarget != TARGET_NONE; },
-     [] { ListFfs2Directory(Settings.DirTarget, Settings.TargetPath); }},
+     [] {
+       ListFfs2Directory({Settings.DirTarget, Settings.TargetPath},
+                         {Settings.SilentMode != 0, Settings.AssumeYes != 0});
+     }},
     {[] { return Settings.CopyFromTarget != TARGET_NONE; },
      [] {
        RequirePath();
-       CopyFromCard(Settings.CopyFromTarget, Settings.TargetPath, Settings.AssumeYes);
+       CopyFromCard({Settings.CopyFromTarget, Settings.TargetPath},
+                    {Settings.SilentMode != 0, Settings.AssumeYes != 0});
      }},
     {[] { return Settings.CopyToTarget != TARGET_NONE; },
      [] {
        RequirePath();
-       CopyToCard(Settings.CopyToTarget, Settings.TargetPath);
+       CopyToCard({Settings.CopyToTarget, Settings.TargetPath},
+                  {Settings.SilentMode != 0, Settings.AssumeYes != 0});
      }},
     {[] { return Settings.CheckTarget != TARGET_NONE; },
-     [] { CheckCard(Settings.CheckTarget); }},
+     [] { CheckCard(Settings.CheckTarget, {Settings.SilentMode != 0, Settings.AssumeYes != 0}); }},
     {[] { return Settings.FormatTarget != TARGET_NONE; },
-     [] { FormatFfs2Card(Settings.FormatTarget, Settings.AssumeYes); }},
+     [] {
+       FormatFfs2Card(Settings.FormatTarget, {Settings.SilentMode != 0, Settings.AssumeYes != 0});
+     }},
     {[] { return ReadVerifyGiven != 0; }, [] { ReadVerifyCommand(Settings.ReadVerify); }},
     {[] { return FtlSupportGiven != 0; }, [] { FtlSupportCommand(Settings.FtlSupport); }},
     {[] { return Settings.Unmount != 0; }, [] { UnmountAllCommand(); }},

@@ -80,7 +80,7 @@ TEST(Mount, GeometryThatCannotHoldTheFormat) {
   };
   for (const auto& c : cases) {
     MemoryVolume volume(card.bytes);
-    EXPECT_EQ(volume.Mount(0, c.mediaSize, c.blockSize), 0) << c.name;
+    EXPECT_EQ(volume.Mount(c.mediaSize, c.blockSize), 0) << c.name;
     EXPECT_EQ(volume.BlockCount(), 0u) << c.name;
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ffs2/mediacache.h"
+#include "ffs2/memorymedia.h"
 #include "ffs2/memoryvolume.h"
 
 namespace ffs2test {
@@ -21,38 +22,36 @@ struct Write {
   }
 };
 
-// The plain volume, with its writes logged.
-class LoggedVolume : public MemoryVolume {
+// The plain media, with its writes logged.
+class LoggedMedia : public MemoryMedia {
  public:
-  using MemoryVolume::MemoryVolume;
-  uint16_t WriteMedia(uint32_t offset, uint32_t length, const void* buffer) override {
-    const uint16_t result = MemoryVolume::WriteMedia(offset, length, buffer);
+  using MemoryMedia::MemoryMedia;
+  uint16_t Write(uint32_t offset, uint32_t length, const void* buffer) override {
+    const uint16_t result = MemoryMedia::Write(offset, length, buffer);
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
     writes.push_back({offset, std::vector<uint8_t>(bytes, bytes + length), result});
     return result;
   }
-  std::vector<Write> writes;
+  std::vector<ffs2test::Write> writes;
 };
 
-// The same, reading through the page cache and remembering block structures, with a small
-// page limit so that pages are also dropped and read again.
-class RememberingVolume : public LoggedVolume {
+// The same, read through the page cache, with a small page limit so that pages are also
+// dropped and read again.
+class CachedMedia : public LoggedMedia {
  public:
-  explicit RememberingVolume(std::vector<uint8_t> image)
-      : LoggedVolume(std::move(image)),
+  explicit CachedMedia(std::vector<uint8_t> image)
+      : LoggedMedia(std::move(image)),
         cache_(static_cast<uint32_t>(Image().size()),
                [this](uint32_t offset, uint32_t length, void* buffer) {
                  ++cardReads;
-                 return MemoryVolume::ReadMedia(offset, length, buffer);
+                 return MemoryMedia::Read(offset, length, buffer);
                },
-               8) {
-    RememberStructures();
-  }
-  uint16_t ReadMedia(uint32_t offset, uint32_t length, void* buffer) override {
+               8) {}
+  uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override {
     return cache_.Read(offset, length, buffer);
   }
-  uint16_t WriteMedia(uint32_t offset, uint32_t length, const void* buffer) override {
-    const uint16_t result = LoggedVolume::WriteMedia(offset, length, buffer);
+  uint16_t Write(uint32_t offset, uint32_t length, const void* buffer) override {
+    const uint16_t result = LoggedMedia::Write(offset, length, buffer);
     cache_.Written(offset, length, buffer, result != 0);
     return result;
   }
@@ -60,6 +59,17 @@ class RememberingVolume : public LoggedVolume {
 
  private:
   MediaCache cache_;
+};
+
+using LoggedVolume = VolumeOnMedia<LoggedMedia>;
+
+// The volume on the cached media, remembering block structures.
+class RememberingVolume : public VolumeOnMedia<CachedMedia> {
+ public:
+  explicit RememberingVolume(std::vector<uint8_t> image)
+      : VolumeOnMedia<CachedMedia>(std::move(image)) {
+    RememberStructures();
+  }
 };
 
 }  // namespace ffs2test

@@ -1,0 +1,137 @@
+#include "commands/copyfromcard.h"
+
+#include <memory>
+#include <new>
+
+#include "commands/cardvolume.h"
+#include "commands/copyshared.h"
+#include "commands/ffs2messages.h"
+#include "console/interaction.h"
+#include "console/outputstream.h"
+#include "host/datafile.h"
+#include "host/fileattributes.h"
+#include "host/filetime.h"
+#include "host/hostdirectory.h"
+#include "host/hostlink.h"
+#include "host/hostpath.h"
+
+void CopyFromCard(const CopyFromCardOptions& options, const RunContext& run) {
+  const CopyPaging paging;
+  CardVolume card(options.target);
+  if (card.Mount() != 0)
+    CardToHostCopy(card.Volume(), run).CopyTreeFromCard("", options.hostDirectory);
+}
+
+uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,
+                                          const std::string& hostDirectory) {
+  uint16_t result = 0;
+  if (!hostDirectory.empty()) {
+    // Below the target (a card directory is named), a link at a directory's place is not
+    // entered: it may lead outside the target. It fails as a directory that cannot be made.
+    if (!cardDirectory.empty() && host::IsHostLink(hostDirectory.c_str()))
+      ShowMessageAndStop(MSG_COPY_CANT_CREATE_HOST_DIRECTORY, {hostDirectory.c_str()});
+    if (host::FileExists(hostDirectory.c_str()) != 0) {
+      result = 1;
+    } else {
+      result = host::CreateHostDirectory(hostDirectory.c_str());
+      if (result == 0)
+        ShowMessageAndStop(MSG_COPY_CANT_CREATE_HOST_DIRECTORY, {hostDirectory.c_str()});
+    }
+  }
+  if (!cardDirectory.empty()) {
+    result = volume_.ChangeDirectory(cardDirectory.c_str());
+    if (result == 0) ShowMessageAndStop(MSG_FFS2_CANT_CHANGE_DIRECTORY, {cardDirectory.c_str()});
+  }
+  // A directory met a second time (a chain that leads back into the tree, or a second
+  // directory of the same name) is not walked again: the copy of any card ends.
+  const bool firstVisit = entered_.Visit(volume_.CurrentDirectory());
+  if (firstVisit) {
+    DirectoryCursor cursor;
+    DirectoryEntry entry;
+    for (uint16_t found = volume_.FirstEntry(&cursor, &entry); found != 0;
+         found = volume_.NextEntry(&cursor, &entry)) {
+      CopyEntry(entry, hostDirectory);
+      result = 1;
+    }
+  }
+  if (!cardDirectory.empty()) result = volume_.ChangeDirectory("..");
+  return firstVisit ? result : 0;
+}
+
+void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& hostDirectory) {
+  const uint16_t type = EntryType(entry.status);
+  if (type != ENTRY_DIRECTORY && type != ENTRY_FILE) return;
+  if (type == ENTRY_FILE && (entry.attributes & ATTRIBUTE_VOLUME_LABEL) != 0) return;
+  const std::string cardName = ComponentName(entry.name, entry.extension);
+  const std::string hostPath = JoinHostPath(hostDirectory, cardName);
+  if (!CopySilent(run_)) Output->Print("'%s'. Copying...\n", hostPath.c_str());
+  uint16_t result = 0;
+  // A card name is outside input: one that is not a plain name ("..", a separator, a
+  // drive) would put the copy outside the target directory, so it is not used at all.
+  if (!host::IsPlainFileName(cardName)) {
+    result = 0;
+  } else if (type == ENTRY_DIRECTORY) {
+    result = CopyTreeFromCard(cardName, hostPath);
+  } else {
+    if (!run_.assumeYes && host::FileExists(hostPath.c_str()) != 0) {
+      if (!CopySilent(run_))
+        Output->Print("WARNING:\nFile '%s' already exists.\n", hostPath.c_str());
+      if (AskUser("Overwrite?", "YN") == 'N') return;
+    }
+    result = CopyFileFromCard(cardName, hostPath);
+  }
+  PrintCopyResult(run_, hostPath, result);
+}
+
+uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName,
+                                          const std::string& hostPath) {
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
+  if (!buffer) {
+    volume_.status = StatusNoMemory;
+    return 0;
+  }
+  const uint16_t handle = volume_.OpenCardFile(cardName.c_str());
+  if (handle == NO_FILE_HANDLE) {
+    ShowMessage(MSG_COPY_CANT_READ, {cardName.c_str()});
+    return 0;
+  }
+  uint16_t result = 0;
+  std::FILE* file = nullptr;
+  // A link at the file's place is not followed: the copy writes nothing outside its target.
+  if (host::OpenDataFileNoFollow(hostPath.c_str(), 1, &file) == host::NO_DATA_FILE) {
+    ShowMessage(MSG_COPY_CANT_WRITE, {hostPath.c_str()});
+  } else {
+    for (;;) {
+      if (volume_.status == StatusEndOfChain) {
+        volume_.status = StatusOk;
+        result = 1;
+        break;
+      }
+      if (volume_.status != StatusOk) break;
+      const uint16_t n = volume_.ReadCardFile(handle, buffer.get(), COPY_BUFFER_SIZE);
+      if (n > 0 && host::WriteDataBlock(file, buffer.get(), n) == 0) {
+        ShowMessage(MSG_COPY_WRITE_FAILED);
+        break;
+      }
+    }
+    host::CloseDataFile(file);
+    // Only a file this copy wrote gets the card's details: an existing host file that
+    // could not be opened stays as it is.
+    CopyFileDetails(handle, hostPath);
+  }
+  volume_.CloseCardFile(handle);
+  return result;
+}
+
+void CardToHostCopy::CopyFileDetails(uint16_t handle, const std::string& hostPath) {
+  const OpenFile* record = volume_.FindOpenFile(handle);
+  if (record == nullptr) return;
+  uint16_t date = 0;
+  uint16_t time = 0;
+  uint8_t attributes = 0;
+  if (volume_.GetDateTimeAttributes(record->fileEntryPointer, &date, &time, &attributes) == 0)
+    return;
+  // The time first: a read-only file can still be given its time.
+  host::SetHostFileTime(hostPath.c_str(), date, time);
+  host::SetHostFileAttributes(hostPath.c_str(), attributes);
+}

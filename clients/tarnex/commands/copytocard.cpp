@@ -1,0 +1,111 @@
+#include "commands/copytocard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "commands/carddirectoryfor.h"
+#include "commands/cardvolume.h"
+#include "commands/copyshared.h"
+#include "commands/ffs2messages.h"
+#include "console/outputstream.h"
+#include "host/datafile.h"
+#include "host/fileattributes.h"
+#include "host/filetime.h"
+#include "host/hostdirectory.h"
+#include "host/hostpath.h"
+
+void CopyToCard(const CopyToCardOptions& options, const RunContext& run) {
+  const CopyPaging paging;
+  CardVolume card(options.target);
+  if (card.Mount() != 0) {
+    const std::string& hostDirectory = options.hostDirectory;
+    const std::string cardDirectory = CardDirectoryFor(hostDirectory, host::PathSeparators());
+    HostToCardCopy(card.Volume(), run)
+        .CopyTreeToCard({hostDirectory, hostDirectory}, cardDirectory);
+  }
+}
+
+uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
+                                        const std::string& cardDirectory) {
+  if (!cardDirectory.empty() && volume_.ChangeDirectory(cardDirectory.c_str()) == 0) {
+    // Making a directory upper-cases the name it is given; from then on it reads so.
+    const std::string made = UpperCasePath(cardDirectory);
+    if (volume_.MakeCardDirectory(made.c_str()) == 0)
+      ShowMessageAndStop(MSG_COPY_CANT_CREATE_CARD_DIRECTORY, {made.c_str()});
+    if (volume_.ChangeDirectory(made.c_str()) == 0)
+      ShowMessageAndStop(MSG_FFS2_CANT_CHANGE_DIRECTORY, {made.c_str()});
+  }
+  std::vector<host::HostDirectoryEntry> entries;
+  if (!host::ReadHostDirectory(hostDirectory.actual.c_str(), &entries))
+    ShowMessageAndStop(MSG_COPY_CANT_FIND_HOST_FILES, {hostDirectory.shown.c_str()});
+
+  const char separator = host::PathSeparator();
+  for (const host::HostDirectoryEntry& entry : entries) {
+    const HostPlace place{hostDirectory.shown + separator + entry.shortName,
+                          hostDirectory.actual + separator + entry.name};
+    const std::string cardName = UpperCasePath(entry.shortName);
+    if (!CopySilent(run_)) Output->Print("'%s'. Copying...\n", place.shown.c_str());
+    if (entry.isDirectory) {
+      PrintCopyResult(run_, cardName, CopyTreeToCard(place, cardName));
+    } else if (volume_.FindFile(cardName.c_str()) != NO_ENTRY) {
+      if (!CopySilent(run_))
+        Output->Print("File '%s' already exists. Skipped ...\n", cardName.c_str());
+    } else {
+      PrintCopyResult(run_, cardName, CopyFileToCard(place, cardName));
+    }
+  }
+  if (cardDirectory.empty()) return 0;
+  return volume_.ChangeDirectory("..");
+}
+
+uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::string& cardName) {
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
+  if (!buffer) {
+    volume_.status = StatusNoMemory;
+    return 0;
+  }
+  uint8_t attributes = 0;
+  uint16_t date = 0;
+  uint16_t time = 0;
+  if (host::GetHostFileAttributes(hostPath.actual.c_str(), &attributes) == 0) attributes = 0;
+  if (host::GetHostFileTime(hostPath.actual.c_str(), &date, &time) == 0) date = time = 0;
+
+  std::FILE* file = nullptr;
+  if (host::OpenDataFile(hostPath.actual.c_str(), 0, &file) == host::NO_DATA_FILE) {
+    ShowMessage(MSG_COPY_CANT_READ, {hostPath.shown.c_str()});
+    return 0;
+  }
+  uint32_t size = host::GetDataFileLength(file);
+  if (size == host::UNKNOWN_FILE_LENGTH) {
+    host::CloseDataFile(file);
+    return 0;
+  }
+  const uint16_t handle = volume_.CreateCardFile(cardName.c_str(), attributes, date, time);
+  if (handle == NO_FILE_HANDLE) {
+    ShowMessage(MSG_COPY_CANT_WRITE, {cardName.c_str()});
+    host::CloseDataFile(file);
+    return 0;
+  }
+  // An empty file goes through once as well: it gets one extent of length 0.
+  uint16_t result = 1;
+  do {
+    const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(size, COPY_BUFFER_SIZE));
+    if (host::ReadDataBlock(file, buffer.get(), n) == 0) {
+      ShowMessage(MSG_COPY_READ_FAILED);
+      result = 0;
+      break;
+    }
+    if (volume_.WriteCardFile(handle, buffer.get(), n) != n) {
+      ShowMessage(MSG_COPY_WRITE_FAILED);
+      result = 0;
+      break;
+    }
+    size -= n;
+  } while (size != 0);
+  volume_.CloseCardFile(handle);
+  host::CloseDataFile(file);
+  return result;
+}

@@ -1,0 +1,84 @@
+#include "commands/directorylisting.h"
+
+#include "commands/cardvolume.h"
+#include "commands/entryfields.h"
+#include "commands/ffs2messages.h"
+#include "console/outputstream.h"
+
+namespace {
+
+constexpr char COLUMN_GAP[] = "    ";
+
+// The name and extension fields as stored, trailing spaces kept so the columns line up.
+void PrintNameFields(const DirectoryEntry& entry) {
+  const std::string name(reinterpret_cast<const char*>(entry.name), NAME_BYTES);
+  const std::string extension(reinterpret_cast<const char*>(entry.extension), EXTENSION_BYTES);
+  Output->Print("%s %s", name.c_str(), extension.c_str());
+}
+
+void Warn(const char* text) {
+  ShowMessage(MSG_FFS2_WARNING, {text});
+}
+
+// One line for each directory and file the walk meets; a volume label is counted only.
+class ListingLines : public ListingReceiver {
+ public:
+  explicit ListingLines(const RunContext& run) : run_(run) {}
+
+  bool Silent() const { return run_.silent || Output == nullptr; }
+
+  void Directory(const DirectoryEntry& entry) override {
+    if (Silent()) return;
+    PrintNameFields(entry);
+    Output->Print("%s<DIR>\n", COLUMN_GAP);
+  }
+
+  void File(const DirectoryEntry& entry, uint16_t date, uint16_t time,
+            uint8_t attributes) override {
+    if ((attributes & ATTRIBUTE_VOLUME_LABEL) != 0 || Silent()) return;
+    PrintNameFields(entry);
+    Output->Print("%s", COLUMN_GAP);
+    PrintFfs2Date(run_, date);
+    Output->Print("%s", COLUMN_GAP);
+    PrintFfs2Time(run_, time);
+    Output->Print("%s", COLUMN_GAP);
+    PrintFfs2Attributes(run_, attributes);
+    Output->Print("\n");
+  }
+
+  void FileWithoutDetails(const DirectoryEntry&) override {
+    Warn("Can't get file date, time and attributes");
+  }
+
+  void OtherEntry(const DirectoryEntry&) override { Warn("Unknown FFS2 entry type"); }
+
+ private:
+  const RunContext& run_;
+};
+
+}  // namespace
+
+void ListFfs2Directory(const DirectoryListingOptions& options, const RunContext& run) {
+  CardVolume card(options.target);
+  if (card.Mount() == 0) return;
+  const char* path = options.cardPath.c_str();
+  if (path[0] != '\0' && card.Volume().ChangeDirectory(path) == 0)
+    ShowMessageAndStop(MSG_FFS2_CANT_CHANGE_DIRECTORY, {path});
+  ListCurrentDirectory(card.Volume(), run);
+}
+
+void ListCurrentDirectory(Ffs2Volume& volume, const RunContext& run) {
+  ListingLines lines(run);
+  const ListingCounts counts = WalkListing(volume, lines);
+  if (lines.Silent()) return;
+  if (counts.directories != 0) {
+    Output->Print("%d subdirectories in directory\n", counts.directories);
+  } else {
+    Output->Print("No subdirectories in directory\n");
+  }
+  if (counts.files != 0) {
+    Output->Print("%d files in directory\n", counts.files);
+  } else {
+    Output->Print("No files in directory\n");
+  }
+}

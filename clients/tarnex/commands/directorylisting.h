@@ -1,0 +1,20 @@
+// The /DD command: one line per directory and file of one directory of an FFS2 card, then
+// the two count lines. Nothing is printed in silent mode.
+#pragma once
+
+#include <string>
+
+#include "cardaccess/cardtarget.h"
+#include "console/runcontext.h"
+#include "ffs2/ffs2.h"
+
+struct DirectoryListingOptions {
+  CardTarget target = TARGET_NONE;
+  // The directory listed, from the root; empty: the root. A path that cannot be walked
+  // ends the run with message 59.
+  std::string cardPath;
+};
+
+void ListFfs2Directory(const DirectoryListingOptions& options, const RunContext& run);
+// The lines of the volume's current directory and the two count lines.
+void ListCurrentDirectory(Ffs2Volume& volume, const RunContext& run);

@@ -1,0 +1,76 @@
+#include "commands/ffs2format.h"
+
+#include "cardaccess/cardservices.h"
+#include "cardaccess/clientrequest.h"
+#include "cardaccess/kelva.h"
+#include "cardaccess/volumes.h"
+#include "cardaccess/zorp.h"
+#include "commands/cardmedia.h"
+#include "commands/eraseconfirm.h"
+#include "commands/ffs2messages.h"
+#include "commands/flasherase.h"
+#include "console/interaction.h"
+#include "console/outputstream.h"
+#include "ffs2/ffs2.h"
+
+namespace {
+
+constexpr uint32_t FAILURE_PAUSE_TICKS = 3;
+
+void RequireFlashCard(uint16_t socket) {
+  ClientRequest packet = IdentifyRequest{socket}.Encode();
+  const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
+  if (code != CS_SUCCESS)
+    ReportRequestError(code, socket, "Can't get Identify Card information.\n");
+  const IdentifyReply reply = IdentifyReply::Decode(packet);
+  if (reply.status != 0) ShowMessageAndStop(MSG_FFS2_NO_DRIVE_PARAMETERS);
+  if (reply.mediaType != MEDIA_FLASH) ShowMessageAndStop(MSG_FFS2_NOT_SUPPORTED, {socket});
+}
+
+void ReportFailedFormat(uint8_t drive, uint16_t socket) {
+  WaitTicks(FAILURE_PAUSE_TICKS);
+  if (static_cast<uint16_t>(ZORPIsDriveRemoved(drive)) != 0) {
+    ShowMessage(MSG_FFS2_CARD_REMOVED);
+  } else if (IsBreakRequested() != 0) {
+    ShowMessage(MSG_FFS2_ABORTED);
+  } else {
+    ShowMessage(MSG_FFS2_FORMAT_FAILED, {socket});
+  }
+  ResetSocket(drive, socket, 0);
+}
+
+}  // namespace
+
+void FormatFfs2Card(CardTarget target, const RunContext& run) {
+  GetClientHandle(TARNEX_CLIENT);
+  const uint8_t drive = OpenCardVolume(&target);
+  const uint16_t socket = target;  // a drive letter has been resolved to its socket
+  RequireFlashCard(socket);
+  if (IsCardWriteProtected(socket) != 0) ShowMessageAndStop(MSG_FFS2_WRITE_PROTECTED, {socket});
+  if (!run.assumeYes) ConfirmErase(socket);
+
+  EraseFlashMedia(drive, socket, nullptr);
+  uint32_t mediaSize = 0;
+  uint32_t blockSize = 0;
+  QueryFlashMediaParameters(drive, target, &mediaSize, &blockSize);
+  // Blocks too small for block 0's structures, or too many to number, would make the
+  // structures overlap or the numbers repeat.
+  if (!Ffs2GeometryFits(mediaSize, blockSize)) ShowMessageAndStop(MSG_FFS2_NO_DRIVE_PARAMETERS);
+
+  SetCursorShape(0);
+  if (!run.silent) Output->Print("Flash File System II format in progress...");
+  ShowProgress(1, 0, 0, nullptr);
+  EnableBreakHandler();
+  CardMedia media(drive);
+  const uint16_t written = WriteEmptyVolume(media, mediaSize, blockSize);
+  ClearProgressLine();
+  if (written != 0) {
+    ResetSocket(drive, socket, 0);
+    if (!run.silent) Output->Print("Flash File System II card is ready.\n");
+  }
+  DisableBreakHandler();
+  EndProgressLine();
+  SetCursorShape(2);
+  if (written == 0) ReportFailedFormat(drive, socket);
+  ZORPCloseTARNEXVolume(drive);
+}

@@ -1,0 +1,32 @@
+#include "commands/spacecheck.h"
+
+#include "commands/cardvolume.h"
+#include "console/outputstream.h"
+
+namespace {
+
+void PrintLine(const char* label, uint32_t bytes) {
+  Output->Print("%s%lu Bytes\n", label, bytes);
+}
+
+}  // namespace
+
+void CheckCard(CardTarget target, const RunContext& run) {
+  CardVolume card(target);
+  if (card.Mount() == 0) return;
+  PrintSpaceStatistics(card.Volume(), run);
+}
+
+uint16_t PrintSpaceStatistics(Ffs2Volume& volume, const RunContext& run) {
+  SpaceCounters counters;
+  const uint16_t result = CountTree(volume, NO_ENTRY, &counters);
+  if (result == 0 || run.silent || Output == nullptr) return result;
+  PrintLine("Files occupy                       : ", counters.fileBytes);
+  PrintLine("File control structures occupy     : ", counters.fileControlBytes);
+  PrintLine("Directories occupy                 : ", counters.directoryBytes);
+  PrintLine("Block allocation structures occupy : ", counters.allocationBytes);
+  PrintLine("All files and structures occupy    : ",
+            counters.fileBytes + counters.fileControlBytes + counters.directoryBytes +
+                counters.allocationBytes);
+  return result;
+}

@@ -1,0 +1,162 @@
+// Walks and lookups: directory chains, files by path, the extents of a file, and the
+// date, time and attributes of a file.
+#include "ffs2/ffs2volume.h"
+
+#include "ffs2/entryname.h"
+#include "ffs2/entrystatus.h"
+
+// Walking a directory's chain: replaced entries are read as their replacement, deleted
+// entries are passed over, an invalid entry ends the walk.
+uint16_t Ffs2Volume::FirstEntry(DirectoryCursor* cursor, DirectoryEntry* entry) {
+  status = StatusOk;
+  return StartWalk(CurrentDirectory(), cursor, entry);
+}
+
+uint16_t Ffs2Volume::NextEntry(DirectoryCursor* cursor, DirectoryEntry* entry) {
+  status = StatusOk;
+  if (cursor->pointer == NO_ENTRY) return 0;
+  return WalkChain(cursor->sibling, cursor, entry);
+}
+
+// The directory entry is taken as stored; its contents start at its primary pointer.
+uint16_t Ffs2Volume::StartWalk(EntryPointer directory, DirectoryCursor* cursor,
+                               DirectoryEntry* entry) {
+  *cursor = DirectoryCursor();
+  DirectoryEntry stored;
+  if (!ReadDirectoryEntry(directory, &stored)) return 0;
+  if (EntryType(stored.status) != ENTRY_DIRECTORY) {
+    status = StatusBadStructure;
+    return 0;
+  }
+  return WalkChain(stored.primary, cursor, entry);
+}
+
+uint16_t Ffs2Volume::WalkChain(EntryPointer pointer, DirectoryCursor* cursor,
+                               DirectoryEntry* entry) {
+  cursor->pointer = NO_ENTRY;
+  while (pointer != NO_ENTRY) {
+    if (!cursor->guard.Visit(pointer)) {
+      status = StatusBadStructure;
+      return 0;
+    }
+    DirectoryEntry read;
+    if (!ReadDirectoryEntry(pointer, &read)) return 0;
+    if (EntryType(read.status) == ENTRY_INVALID) {
+      status = StatusBadStructure;
+      return 0;
+    }
+    if (IsReplaced(read.status)) {
+      pointer = read.secondary;
+    } else if (!IsActive(read.status)) {
+      pointer = read.sibling;
+    } else {
+      cursor->pointer = pointer;
+      cursor->sibling = read.sibling;
+      *entry = read;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+EntryPointer Ffs2Volume::FindInDirectory(EntryPointer directory, uint16_t type,
+                                         const std::string& name, const std::string& extension) {
+  DirectoryCursor cursor;
+  DirectoryEntry entry;
+  for (uint16_t found = StartWalk(directory, &cursor, &entry); found != 0;
+       found = WalkChain(cursor.sibling, &cursor, &entry)) {
+    if (EntryType(entry.status) == type &&
+        NameMatches(entry.name, entry.extension, name, extension))
+      return cursor.pointer;
+  }
+  return NO_ENTRY;
+}
+
+// Looking up a file by its path, the current directory kept.
+EntryPointer Ffs2Volume::FindFile(const char* pathText) {
+  status = StatusOk;
+  SavePath();
+  const std::string path(pathText);
+  std::string fileName = path;
+  const size_t slash = path.rfind('\\');
+  if (slash != std::string::npos) {
+    // The backslash stays with the directory part: "\NAME" is looked up in the root.
+    const std::string directory = path.substr(0, slash + 1);
+    fileName = path.substr(slash + 1);
+    if (!ChangeDirectory(directory.c_str())) {
+      if (status == StatusOk) status = StatusNotFound;
+      RestorePath();
+      return NO_ENTRY;
+    }
+  }
+  const size_t dot = fileName.rfind('.');
+  const std::string name = fileName.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
+  const EntryPointer found = FindInDirectory(CurrentDirectory(), ENTRY_FILE, name, extension);
+  RestorePath();
+  return found;
+}
+
+// The step from one extent of a file to the next one in force.
+EntryPointer Ffs2Volume::NextExtent(EntryPointer pointer, ChainGuard* guard, FileInfoEntry* info) {
+  status = StatusOk;
+  ChainGuard ownGuard;
+  if (guard == nullptr) guard = &ownGuard;
+  while (pointer != NO_ENTRY) {
+    if (!guard->Visit(pointer)) {
+      status = StatusBadStructure;
+      return NO_ENTRY;
+    }
+    FileInfoEntry read;
+    if (!ReadFileInfoEntry(pointer, &read)) return NO_ENTRY;
+    if (EntryType(read.status) != ENTRY_FILE_INFO) {
+      status = StatusBadStructure;
+      return NO_ENTRY;
+    }
+    if (IsReplaced(read.status)) {
+      pointer = read.secondary;
+    } else if (IsActive(read.status)) {
+      *info = read;
+      return pointer;
+    } else {
+      pointer = read.next;
+    }
+  }
+  status = StatusEndOfChain;
+  return NO_ENTRY;
+}
+
+// Date, time and attributes of a file: every entry that gets a successor gives up its
+// "current" bit, so the newest entry of the chain that still has it holds them.
+uint16_t Ffs2Volume::GetDateTimeAttributes(EntryPointer fileEntry, uint16_t* date, uint16_t* time,
+                                           uint8_t* attributes) {
+  status = StatusOk;
+  ChainGuard guard;
+  EntryPointer pointer = fileEntry;
+  while (pointer != NO_ENTRY) {
+    if (!guard.Visit(pointer)) {
+      status = StatusBadStructure;
+      return 0;
+    }
+    // A file entry and a file information entry agree in their first 19 bytes: status,
+    // the pointers at offsets 2, 6 and 10, attributes, time and date.
+    FileInfoEntry read;
+    if (!ReadFileInfoEntry(pointer, &read)) return 0;
+    if (EntryType(read.status) == ENTRY_INVALID) {
+      status = StatusBadStructure;
+      return 0;
+    }
+    if (IsReplaced(read.status)) {
+      pointer = read.secondary;
+    } else if (IsActive(read.status) && HasCurrentDateTime(read.status)) {
+      *date = read.date;
+      *time = read.time;
+      *attributes = read.attributes;
+      return 1;
+    } else {
+      pointer = read.next;
+    }
+  }
+  status = StatusEndOfChain;
+  return 0;
+}

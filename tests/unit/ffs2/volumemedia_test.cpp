@@ -1,0 +1,51 @@
+// The volume over the media it is handed: media that stops answering makes a volume that
+// remembers block structures read everything afresh from then on.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ffs2/ffs2image.h"
+#include "ffs2/memoryvolume.h"
+
+namespace {
+
+// Memory media that, like a pulled card, counts as stopped from its first failed read.
+class StoppingMedia : public MemoryMedia {
+ public:
+  StoppingMedia(std::vector<uint8_t> image, bool stops)
+      : MemoryMedia(std::move(image)), stops_(stops) {}
+  uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override {
+    const uint16_t result = MemoryMedia::Read(offset, length, buffer);
+    if (result == 0 && stops_) stopped_ = true;
+    return result;
+  }
+  bool StoppedAnswering() const override { return stopped_; }
+
+ private:
+  bool stops_;
+  bool stopped_ = false;
+};
+
+TEST(VolumeMedia, AfterMediaStoppedAnsweringTheCardIsReadAfresh) {
+  // The file lies in the last block, whose trailer is first read by the lookup.
+  ffs2test::ImageWriter writer =
+      ffs2test::ImageScript::Writer("card 4 4096\nformat\nblock 2\nfile \\A\n");
+  const size_t entryAt = writer.StructureOffset(writer.PointerOf("\\A"));
+  const uint64_t trailerEnd = (entryAt / 4096 + 1) * 4096;
+  for (bool stops : {false, true}) {
+    VolumeOnMedia<StoppingMedia> volume(writer.Card().bytes, stops);
+    volume.RememberStructures();
+    ASSERT_EQ(volume.MountImage(4096), 1);
+    volume.FailReadsIn(trailerEnd - BlockTrailer::SIZE, trailerEnd);
+    EXPECT_EQ(volume.FindFile("A"), NO_ENTRY) << stops;
+    volume.FailReadsIn(UINT64_MAX, UINT64_MAX);  // the card answers again
+    if (stops) {
+      EXPECT_EQ(volume.FindFile("A"), writer.PointerOf("\\A")) << "read again";
+    } else {
+      EXPECT_EQ(volume.FindFile("A"), NO_ENTRY) << "the failed read is remembered";
+    }
+  }
+}
+
+}  // namespace
