@@ -1,13 +1,15 @@
 #include <cstdio>
 #include <string>
 
+#include "host/littleendian.h"
 #include "identifydata.h"
-#include "littleendian.h"
 
 namespace cardbay {
 namespace {
 
-void PutWord(IdentifyData& data, uint32_t word, uint16_t value) { Put16(&data[2 * word], value); }
+void PutWord(IdentifyData& data, uint32_t word, uint16_t value) {
+  StoreLe16(&data[2 * word], value);
+}
 
 // ATA strings hold two characters per word, the first in the high byte; blanks fill.
 void PutString(IdentifyData& data, uint32_t firstWord, uint32_t words, const std::string& text) {

@@ -9,22 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "cardlibs/driverrequests.h"
+
 namespace cardbay {
 
 enum class CardKind { Flash, Sram, Ata, Other, Empty };
 
-// Media type codes of the identify reply and of ZORPGetCardMediaType.
-constexpr uint16_t MEDIA_FLASH = 5;
-constexpr uint16_t MEDIA_SRAM = 6;
-constexpr uint16_t MEDIA_ATA = 0xFE;
-constexpr uint16_t MEDIA_UNSUPPORTED = 0x01;
-
+// The media type the drivers answer for a card of that kind.
 uint16_t MediaTypeOf(CardKind kind);
 
 enum Client : uint8_t { CLIENT_TARNEX = 1, CLIENT_MIRVA = 2, CLIENT_BRENNIK = 4 };
 constexpr uint8_t ALL_CLIENTS = CLIENT_TARNEX | CLIENT_MIRVA | CLIENT_BRENNIK;
 
-constexpr uint32_t IDENTIFY_DATA_SIZE = 128;
 using IdentifyData = std::array<uint8_t, IDENTIFY_DATA_SIZE>;
 
 struct Geometry {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bayconfig.h"
+#include "cardlibs/driverrequests.h"
 
 namespace cardbay {
 namespace {
@@ -12,9 +13,9 @@ const struct {
   const char* name;
   uint16_t handle;
 } kClients[] = {
-    {CLIENT_TARNEX, "TARNEX", 0x0A01},
-    {CLIENT_MIRVA, "MIRVA", 0x0A02},
-    {CLIENT_BRENNIK, "BRENNIK", 0x0A03},
+    {CLIENT_TARNEX, TARNEX_CLIENT, 0x0A01},
+    {CLIENT_MIRVA, MIRVA_CLIENT, 0x0A02},
+    {CLIENT_BRENNIK, BRENNIK_CLIENT, 0x0A03},
 };
 
 }  // namespace

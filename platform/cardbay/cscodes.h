@@ -1,13 +1,12 @@
-// Card Services return codes the bay gives besides those tarnex names.
+// The bay's own uses of the Card Services return codes.
 #pragma once
 
 #include <cstdint>
 
-#include "kelva.h"
+#include "cardlibs/kelva.h"
 
 namespace cardbay {
 
-constexpr uint32_t CS_BAD_HANDLE = 0x21;
 // Every call while Card Services are absent (a faulty bay, or present = no).
 constexpr uint32_t CS_SERVICES_ABSENT = CS_OUT_OF_RESOURCE;
 // A setting that could not be kept because the state file cannot be written.

@@ -1,7 +1,9 @@
 // The Card Services entry point.
 #include "bay.h"
+#include "cardlibs/driverrequests.h"
+#include "cardlibs/kelva.h"
 #include "cscodes.h"
-#include "kelva.h"
+#include "host/littleendian.h"
 #include "servicecalls.h"
 #include "traceformat.h"
 
@@ -29,10 +31,10 @@ std::string TraceLine(uint32_t function, const uint32_t* handle, uint32_t length
   }
   line += ", length=" + std::to_string(length);
   if (packet && function == CS_GET_STATUS && length >= 2) {
-    line += ", socket=" + std::to_string(packet[0] | (packet[1] << 8));
+    line += ", socket=" + std::to_string(LoadLe16(packet));
   }
-  if (packet && function == CS_GET_CLIENT_INFO && length >= 6) {
-    line += ", subfunction=" + Hex(packet[5], 2);
+  if (packet && function == CS_GET_CLIENT_INFO && length >= REQUEST_HEADER_LENGTH) {
+    line += ", subfunction=" + Hex(packet[REQUEST_SUBFUNCTION_OFFSET], 2);
   }
   return line + ") = " + Hex(result, 4);
 }

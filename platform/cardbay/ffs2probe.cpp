@@ -1,6 +1,6 @@
 #include "ffs2probe.h"
 
-#include "littleendian.h"
+#include "host/littleendian.h"
 
 namespace cardbay {
 namespace {
@@ -14,8 +14,8 @@ constexpr uint16_t kVersion = 0x0200;
 bool BlockHoldsBootRecord(const CardReader& read, uint32_t start, uint32_t blockSize) {
   uint8_t trailer[kTrailerSize];
   if (!read(start + blockSize - kTrailerSize, kTrailerSize, trailer)) return false;
-  uint32_t pointer = Get32(trailer + 0);
-  uint16_t logicalBlock = Get16(trailer + 8);
+  uint32_t pointer = LoadLe32(trailer + 0);
+  uint16_t logicalBlock = LoadLe16(trailer + 8);
   uint8_t status = trailer[12];
   bool usable = (status & 0x30) != 0;
   if (!usable || (status & 0x07) != 6 || (pointer >> 16) != logicalBlock) return false;
@@ -25,13 +25,13 @@ bool BlockHoldsBootRecord(const CardReader& read, uint32_t start, uint32_t block
   if (below > blockSize) return false;
   uint8_t entry[kEntrySize];
   if (!read(start + blockSize - static_cast<uint32_t>(below), kEntrySize, entry)) return false;
-  uint32_t offset = Get16(entry + 1) | (uint32_t{entry[3]} << 16);
+  uint32_t offset = LoadLe16(entry + 1) | (uint32_t{entry[3]} << 16);
   if (uint64_t{offset} + kBootRecordSize > blockSize) return false;
 
   uint8_t record[kBootRecordSize];
   if (!read(start + offset, kBootRecordSize, record)) return false;
-  return Get16(record + 0) == kSignature && Get16(record + 6) == kVersion &&
-         Get16(record + 8) == kVersion;
+  return LoadLe16(record + 0) == kSignature && LoadLe16(record + 6) == kVersion &&
+         LoadLe16(record + 8) == kVersion;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "ftllayout.h"
 
-#include "littleendian.h"
+#include "host/littleendian.h"
 
 namespace cardbay {
 
@@ -13,20 +13,20 @@ std::vector<uint8_t> EncodeFtlUnitHeader(const FtlUnitHeader& header) {
   for (int i = 0; i < 5; ++i) p[i] = kLinkTarget[i];
   for (int i = 0; i < 10; ++i) p[5 + i] = kDataOrganization[i];
   p[15] = header.transferUnits;
-  Put32(p + 16, header.eraseCount);
-  Put16(p + 20, header.logicalUnit);
+  StoreLe32(p + 16, header.eraseCount);
+  StoreLe16(p + 20, header.logicalUnit);
   p[22] = 9;  // log2 of the 512-byte block
   p[23] = header.unitShift;
-  Put16(p + 24, 0);  // first physical erase unit
-  Put16(p + 26, header.unitCount);
-  Put32(p + 28, header.formattedSize);
-  Put32(p + 32, 0xFFFFFFFF);  // no virtual map
-  Put16(p + 36, 0);           // virtual map pages
-  p[38] = 0;                  // flags
-  p[39] = 0;                  // code
-  Put32(p + 40, 0);           // serial number
-  Put32(p + 44, 0);           // no alternate header
-  Put32(p + 48, FTL_BAM_OFFSET);
+  StoreLe16(p + 24, 0);  // first physical erase unit
+  StoreLe16(p + 26, header.unitCount);
+  StoreLe32(p + 28, header.formattedSize);
+  StoreLe32(p + 32, 0xFFFFFFFF);  // no virtual map
+  StoreLe16(p + 36, 0);           // virtual map pages
+  p[38] = 0;                      // flags
+  p[39] = 0;                      // code
+  StoreLe32(p + 40, 0);           // serial number
+  StoreLe32(p + 44, 0);           // no alternate header
+  StoreLe32(p + 48, FTL_BAM_OFFSET);
   // 52 to 63 reserved, 64 and 65 the end tuple: both stay 0xFF.
   return bytes;
 }
@@ -39,7 +39,7 @@ uint32_t FtlControlBlocks(uint32_t unitSize) {
 std::vector<uint8_t> EncodeFtlControlEntries(uint32_t unitSize) {
   uint32_t blocks = FtlControlBlocks(unitSize);
   std::vector<uint8_t> entries(4 * blocks);
-  for (uint32_t i = 0; i < blocks; ++i) Put32(&entries[4 * i], FTL_BAM_CONTROL);
+  for (uint32_t i = 0; i < blocks; ++i) StoreLe32(&entries[4 * i], FTL_BAM_CONTROL);
   return entries;
 }
 

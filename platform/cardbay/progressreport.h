@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "zorp.h"
+#include "cardlibs/zorp.h"
 
 namespace cardbay {
 

@@ -1,3 +1,4 @@
+#include "cardlibs/driverrequests.h"
 #include "clientdrivers.h"
 #include "cscodes.h"
 
@@ -5,15 +6,16 @@ namespace cardbay {
 
 const RequestRule* FindRequestRule(uint8_t subfunction) {
   static const RequestRule rules[] = {
-      {0xA1, CLIENT_TARNEX, 21, AnswerDriveAllocation},
-      {0xA7, CLIENT_TARNEX, 16, AnswerDriveGeometry},
-      {0xAA, CLIENT_TARNEX, 9, AnswerDriveFlag},
-      {0xAB, CLIENT_TARNEX | CLIENT_BRENNIK, 140, AnswerIdentify},
-      {0xB1, CLIENT_MIRVA, 8, AnswerReadVerify},
-      {0xBA, CLIENT_BRENNIK, 8, AnswerFtlSupport},
-      {0xBB, CLIENT_BRENNIK, 18, AnswerCardSize},
-      {0xC1, CLIENT_BRENNIK, 12, AnswerSetPrivateFlag},
-      {0xC2, CLIENT_BRENNIK, 12, AnswerQueryPrivateFlag},
+      {DRIVE_ALLOCATION_REQUEST, CLIENT_TARNEX, DRIVE_ALLOCATION_LENGTH, AnswerDriveAllocation},
+      {DRIVE_GEOMETRY_REQUEST, CLIENT_TARNEX, DRIVE_GEOMETRY_LENGTH, AnswerDriveGeometry},
+      {DRIVE_FLAG_REQUEST, CLIENT_TARNEX, DRIVE_FLAG_LENGTH, AnswerDriveFlag},
+      {IDENTIFY_REQUEST, CLIENT_TARNEX | CLIENT_BRENNIK, IDENTIFY_LENGTH, AnswerIdentify},
+      {READ_VERIFY_REQUEST, CLIENT_MIRVA, READ_VERIFY_LENGTH, AnswerReadVerify},
+      {FTL_SUPPORT_REQUEST, CLIENT_BRENNIK, FTL_SUPPORT_LENGTH, AnswerFtlSupport},
+      {CARD_SIZE_REQUEST, CLIENT_BRENNIK, CARD_SIZE_LENGTH, AnswerCardSize},
+      {SET_PRIVATE_FLAG_REQUEST, CLIENT_BRENNIK, SET_PRIVATE_FLAG_LENGTH, AnswerSetPrivateFlag},
+      {QUERY_PRIVATE_FLAG_REQUEST, CLIENT_BRENNIK, QUERY_PRIVATE_FLAG_LENGTH,
+       AnswerQueryPrivateFlag},
   };
   for (const RequestRule& rule : rules) {
     if (rule.subfunction == subfunction) return &rule;

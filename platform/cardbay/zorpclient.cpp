@@ -1,20 +1,19 @@
 // Client handles by driver name.
+#include "cardlibs/zorp.h"
 #include "clients.h"
 #include "traceformat.h"
-#include "zorp.h"
 #include "zorpcall.h"
 
 extern "C" uint32_t ZORPGethClient(const char* clientName, uint32_t* handle) {
   using namespace cardbay;
   constexpr uint32_t kFailed = 1;
-  constexpr uint32_t kNotInstalled = 31;
   std::string name = clientName ? std::string("\"") + clientName + "\"" : "null";
   return RunZorpCall(
       "ZORPGethClient", "name=" + name, kFailed,
       [&](Bay& bay) -> uint32_t {
         if (!clientName || !handle) return kFailed;
         uint8_t client = ClientNamed(clientName);
-        if (!client || !bay.ClientInstalled(client)) return kNotInstalled;
+        if (!client || !bay.ClientInstalled(client)) return ZORP_CLIENT_NOT_INSTALLED;
         *handle = ClientHandle(client);
         return 0;
       },

@@ -1,10 +1,10 @@
 // Erasing a FLASH card block by block.
 #include <algorithm>
 
+#include "cardlibs/zorp.h"
 #include "cardmemory.h"
 #include "progressreport.h"
 #include "traceformat.h"
-#include "zorp.h"
 #include "zorpcall.h"
 
 namespace cardbay {

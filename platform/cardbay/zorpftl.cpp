@@ -1,11 +1,11 @@
 // Building an FTL partition: a header in every good erase unit.
 #include <algorithm>
 
+#include "cardlibs/zorp.h"
 #include "cardmemory.h"
 #include "ftllayout.h"
 #include "progressreport.h"
 #include "traceformat.h"
-#include "zorp.h"
 #include "zorpcall.h"
 
 namespace cardbay {

@@ -1,6 +1,6 @@
 // What the drivers tell about a drive's media.
+#include "cardlibs/zorp.h"
 #include "traceformat.h"
-#include "zorp.h"
 #include "zorpcall.h"
 
 using namespace cardbay;

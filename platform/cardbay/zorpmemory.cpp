@@ -1,7 +1,7 @@
 // Card memory transfers on a volume this process holds.
+#include "cardlibs/zorp.h"
 #include "cardmemory.h"
 #include "traceformat.h"
-#include "zorp.h"
 #include "zorpcall.h"
 
 using namespace cardbay;

@@ -1,7 +1,7 @@
 // Socket power.
+#include "cardlibs/zorp.h"
 #include "cscodes.h"
 #include "traceformat.h"
-#include "zorp.h"
 #include "zorpcall.h"
 
 using namespace cardbay;

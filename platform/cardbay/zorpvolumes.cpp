@@ -1,7 +1,7 @@
 // TARNEX volumes: one per drive letter of a socket that holds a card.
+#include "cardlibs/zorp.h"
 #include "clients.h"
 #include "traceformat.h"
-#include "zorp.h"
 #include "zorpcall.h"
 
 namespace cardbay {

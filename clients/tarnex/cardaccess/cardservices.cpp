@@ -9,9 +9,6 @@ namespace {
 
 constexpr uint32_t CARD_SERVICES_INFO_LENGTH = 17;
 constexpr uint32_t STATUS_LENGTH = 6;
-constexpr uint16_t CARD_DETECTED = 0x0080;
-constexpr uint16_t WRITE_PROTECTED = 0x0001;
-constexpr uint32_t CLIENT_NOT_INSTALLED = 31;
 
 constexpr MessageCode CLIENT_MISSING = MSG_FATAL | 0x11;
 constexpr MessageCode SOCKET_INVALID = MSG_FATAL | 0x13;
@@ -53,20 +50,20 @@ uint16_t ReadCardServicesInfo(uint16_t* revision, uint16_t* level, uint16_t* soc
 
 uint16_t IsCardPresent(uint16_t socket) {
   uint16_t state = 0;
-  return ReadCardState(socket, &state) && (state & CARD_DETECTED) ? 1 : 0;
+  return ReadCardState(socket, &state) && (state & CS_CARD_DETECTED) ? 1 : 0;
 }
 
 uint16_t IsCardWriteProtected(uint16_t socket) {
   uint16_t state = 0;
   // A card whose state cannot be read is not written to.
   if (!ReadCardState(socket, &state)) return 1;
-  return (state & WRITE_PROTECTED) ? 1 : 0;
+  return (state & CS_CARD_WRITE_PROTECTED) ? 1 : 0;
 }
 
 uint16_t GetClientHandle(const char* clientName) {
   uint32_t handle = NO_HANDLE;
   const uint32_t result = ZORPGethClient(clientName, &handle);
-  if (result == CLIENT_NOT_INSTALLED) ShowMessageAndStop(CLIENT_MISSING, {clientName});
+  if (result == ZORP_CLIENT_NOT_INSTALLED) ShowMessageAndStop(CLIENT_MISSING, {clientName});
   if (result != 0) ShowMessageAndStop(NO_CS_HANDLE, {clientName});
   return static_cast<uint16_t>(handle);
 }

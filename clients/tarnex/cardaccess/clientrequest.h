@@ -1,26 +1,16 @@
-// Private requests to the client drivers: GetClientInfo calls whose packet carries a
-// subfunction code of 0x80 or above and the client's own request data, answered in the
-// same packet. Each subfunction has a typed request that encodes into a packet of its
-// exact length and, where the client answers, a typed reply decoded from that packet.
+// Private requests to the client drivers (their codes and lengths: cardlibs). Each
+// subfunction has a typed request that encodes into a packet of its exact length and,
+// where the client answers, a typed reply decoded from that packet.
 #pragma once
 
 #include <cstdint>
 
-constexpr const char* TARNEX_CLIENT = "TARNEX";
-constexpr const char* MIRVA_CLIENT = "MIRVA";
-constexpr const char* BRENNIK_CLIENT = "BRENNIK";
-
-// Media types of the identify reply.
-enum : uint16_t {
-  MEDIA_FLASH = 5,
-  MEDIA_SRAM = 6,
-  MEDIA_ATA = 0xFE,
-};
+#include "cardlibs/driverrequests.h"
 
 class ClientRequest {
  public:
   static constexpr uint16_t MAX_LENGTH = 140;
-  static constexpr uint16_t SUBFUNCTION_OFFSET = 5;
+  static constexpr uint16_t SUBFUNCTION_OFFSET = REQUEST_SUBFUNCTION_OFFSET;
 
   // A zeroed packet with MaxLen and the subfunction code filled in.
   ClientRequest(uint8_t subfunction, uint16_t length);
@@ -54,8 +44,8 @@ uint32_t SendClientRequest(const char* clientName, ClientRequest& packet);
 
 // 0xA1, TARNEX: which drive letter sits on a socket.
 struct DriveAllocationRequest {
-  static constexpr uint8_t CODE = 0xA1;
-  static constexpr uint16_t LENGTH = 21;
+  static constexpr uint8_t CODE = DRIVE_ALLOCATION_REQUEST;
+  static constexpr uint16_t LENGTH = DRIVE_ALLOCATION_LENGTH;
   uint16_t socket = 0;
   ClientRequest Encode() const;
 };
@@ -67,8 +57,8 @@ struct DriveAllocationReply {
 
 // 0xA7, TARNEX: the drive's geometry; capacity = product of the factors x 512.
 struct DriveGeometryRequest {
-  static constexpr uint8_t CODE = 0xA7;
-  static constexpr uint16_t LENGTH = 16;
+  static constexpr uint8_t CODE = DRIVE_GEOMETRY_REQUEST;
+  static constexpr uint16_t LENGTH = DRIVE_GEOMETRY_LENGTH;
   uint16_t socket = 0;
   ClientRequest Encode() const;
 };
@@ -80,8 +70,8 @@ struct DriveGeometryReply {
 
 // 0xAA, TARNEX: one flag byte of a drive, answered with the value now stored.
 struct DriveFlagRequest {
-  static constexpr uint8_t CODE = 0xAA;
-  static constexpr uint16_t LENGTH = 9;
+  static constexpr uint8_t CODE = DRIVE_FLAG_REQUEST;
+  static constexpr uint16_t LENGTH = DRIVE_FLAG_LENGTH;
   uint16_t driveIndex = 0;  // drive number - 1
   uint8_t value = 0;
   ClientRequest Encode() const;
@@ -93,13 +83,13 @@ struct DriveFlagReply {
 
 // 0xAB, TARNEX or BRENNIK: the card's identify data.
 struct IdentifyRequest {
-  static constexpr uint8_t CODE = 0xAB;
-  static constexpr uint16_t LENGTH = 140;
+  static constexpr uint8_t CODE = IDENTIFY_REQUEST;
+  static constexpr uint16_t LENGTH = IDENTIFY_LENGTH;
   uint16_t socket = 0;
   ClientRequest Encode() const;
 };
 struct IdentifyReply {
-  static constexpr uint16_t DATA_SIZE = 128;
+  static constexpr uint16_t DATA_SIZE = IDENTIFY_DATA_SIZE;
   static constexpr uint16_t DEFER_TO_FLASH_CLIENT = 0xFFF8;
   static constexpr uint16_t DEFER_TO_FLASH_CLIENT_TOO = 0xFFF9;
   uint16_t status = 0;  // 0 = ok
@@ -110,24 +100,24 @@ struct IdentifyReply {
 
 // 0xB1, MIRVA: read-verify scanning during formatting.
 struct ReadVerifyRequest {
-  static constexpr uint8_t CODE = 0xB1;
-  static constexpr uint16_t LENGTH = 8;
+  static constexpr uint8_t CODE = READ_VERIFY_REQUEST;
+  static constexpr uint16_t LENGTH = READ_VERIFY_LENGTH;
   uint16_t enable = 0;
   ClientRequest Encode() const;
 };
 
 // 0xBA, BRENNIK: FTL support.
 struct FtlSupportRequest {
-  static constexpr uint8_t CODE = 0xBA;
-  static constexpr uint16_t LENGTH = 8;
+  static constexpr uint8_t CODE = FTL_SUPPORT_REQUEST;
+  static constexpr uint16_t LENGTH = FTL_SUPPORT_LENGTH;
   uint16_t on = 0;
   ClientRequest Encode() const;
 };
 
 // 0xBB, BRENNIK: the size of the card in a socket.
 struct CardSizeRequest {
-  static constexpr uint8_t CODE = 0xBB;
-  static constexpr uint16_t LENGTH = 18;
+  static constexpr uint8_t CODE = CARD_SIZE_REQUEST;
+  static constexpr uint16_t LENGTH = CARD_SIZE_LENGTH;
   uint16_t socket = 0;
   ClientRequest Encode() const;
 };
@@ -139,8 +129,8 @@ struct CardSizeReply {
 
 // 0xC1, BRENNIK: switches one private flag.
 struct SetPrivateFlagRequest {
-  static constexpr uint8_t CODE = 0xC1;
-  static constexpr uint16_t LENGTH = 12;
+  static constexpr uint8_t CODE = SET_PRIVATE_FLAG_REQUEST;
+  static constexpr uint16_t LENGTH = SET_PRIVATE_FLAG_LENGTH;
   uint32_t index = 0;
   uint16_t on = 0;
   ClientRequest Encode() const;
@@ -148,8 +138,8 @@ struct SetPrivateFlagRequest {
 
 // 0xC2, BRENNIK: the state of one private flag.
 struct QueryPrivateFlagRequest {
-  static constexpr uint8_t CODE = 0xC2;
-  static constexpr uint16_t LENGTH = 12;
+  static constexpr uint8_t CODE = QUERY_PRIVATE_FLAG_REQUEST;
+  static constexpr uint16_t LENGTH = QUERY_PRIVATE_FLAG_LENGTH;
   uint32_t index = 0;
   ClientRequest Encode() const;
 };
