@@ -1,9 +1,9 @@
 #include "cardaccess/cardservices.h"
 
-#include "cardaccess/kelva.h"
-#include "cardaccess/littleendian.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/kelva.h"
+#include "cardlibs/zorp.h"
 #include "console/messages.h"
+#include "host/littleendian.h"
 
 namespace {
 

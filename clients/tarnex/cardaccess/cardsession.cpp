@@ -1,7 +1,7 @@
 #include "cardaccess/cardsession.h"
 
 #include "cardaccess/volumes.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 
 CardSession::CardSession(CardTarget target) {
   drive_ = OpenCardVolume(&target);

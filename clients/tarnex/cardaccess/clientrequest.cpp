@@ -1,8 +1,8 @@
 #include "cardaccess/clientrequest.h"
 
 #include "cardaccess/cardservices.h"
-#include "cardaccess/kelva.h"
-#include "cardaccess/littleendian.h"
+#include "cardlibs/kelva.h"
+#include "host/littleendian.h"
 
 ClientRequest::ClientRequest(uint8_t subfunction, uint16_t length)
     : length_(length > MAX_LENGTH ? MAX_LENGTH : length) {

@@ -2,8 +2,8 @@
 
 #include "cardaccess/cardservices.h"
 #include "cardaccess/clientrequest.h"
-#include "cardaccess/kelva.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/kelva.h"
+#include "cardlibs/zorp.h"
 #include "console/interaction.h"
 #include "console/messages.h"
 #include "console/outputstream.h"

@@ -1,6 +1,6 @@
 #include "commands/cardmedia.h"
 
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 
 void CardMedia::KeepPages(uint32_t mediaSize) {
   const uint8_t drive = drive_;

@@ -2,7 +2,7 @@
 
 #include "cardaccess/cardservices.h"
 #include "cardaccess/clientrequest.h"
-#include "cardaccess/kelva.h"
+#include "cardlibs/kelva.h"
 
 uint32_t CardSizeRequest(uint16_t socket, uint16_t* valid) {
   *valid = 1;

@@ -1,6 +1,6 @@
 #include "commands/checktransferstep.h"
 
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "commands/finishtransfer.h"
 #include "console/interaction.h"
 #include "console/messages.h"

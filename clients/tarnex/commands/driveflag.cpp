@@ -1,6 +1,6 @@
 #include "commands/driveflag.h"
 
-#include "cardaccess/kelva.h"
+#include "cardlibs/kelva.h"
 
 uint8_t DriveFlagRequest(uint8_t drive, uint8_t value) {
   struct DriveFlagRequest request;

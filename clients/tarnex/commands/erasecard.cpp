@@ -1,8 +1,8 @@
 #include "commands/erasecard.h"
 
 #include "cardaccess/cardservices.h"
-#include "cardaccess/kelva.h"
 #include "cardaccess/volumes.h"
+#include "cardlibs/kelva.h"
 #include "commands/eraseconfirm.h"
 #include "commands/erasemessages.h"
 #include "commands/flasherase.h"

@@ -2,9 +2,9 @@
 
 #include "cardaccess/cardservices.h"
 #include "cardaccess/clientrequest.h"
-#include "cardaccess/kelva.h"
 #include "cardaccess/volumes.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/kelva.h"
+#include "cardlibs/zorp.h"
 #include "commands/cardmedia.h"
 #include "commands/eraseconfirm.h"
 #include "commands/ffs2messages.h"

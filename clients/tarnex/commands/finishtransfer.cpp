@@ -1,6 +1,6 @@
 #include "commands/finishtransfer.h"
 
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "commands/transferbuffer.h"
 #include "console/interaction.h"
 #include "console/outputstream.h"

@@ -5,7 +5,7 @@
 
 #include "cardaccess/cardservices.h"
 #include "cardaccess/volumes.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "commands/badblocklist.h"
 #include "commands/erasemessages.h"
 #include "commands/eraseprogress.h"

@@ -6,7 +6,7 @@
 #include "cardaccess/cardservices.h"
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/volumes.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "commands/badblocklist.h"
 #include "commands/eraseconfirm.h"
 #include "commands/erasemessages.h"

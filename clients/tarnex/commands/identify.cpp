@@ -2,11 +2,11 @@
 
 #include "cardaccess/cardservices.h"
 #include "cardaccess/clientrequest.h"
-#include "cardaccess/kelva.h"
-#include "cardaccess/littleendian.h"
+#include "cardlibs/kelva.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
 #include "frontend/settings.h"
+#include "host/littleendian.h"
 
 namespace {
 

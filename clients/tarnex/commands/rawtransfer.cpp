@@ -4,10 +4,9 @@
 
 #include "cardaccess/cardservices.h"
 #include "cardaccess/clientrequest.h"
-#include "cardaccess/kelva.h"
-#include "cardaccess/littleendian.h"
 #include "cardaccess/volumes.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/kelva.h"
+#include "cardlibs/zorp.h"
 #include "commands/cardsizerequest.h"
 #include "commands/transferdata.h"
 #include "commands/transferrange.h"
@@ -15,6 +14,7 @@
 #include "console/messages.h"
 #include "console/outputstream.h"
 #include "host/datafile.h"
+#include "host/littleendian.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "commands/sectorerase.h"
 
 #include "cardaccess/volumes.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "commands/driveflag.h"
 #include "commands/erasemessages.h"
 #include "console/interaction.h"

@@ -1,6 +1,6 @@
 #include "commands/transferdata.h"
 
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "commands/checktransferstep.h"
 #include "commands/finishtransfer.h"
 #include "commands/transferbuffer.h"

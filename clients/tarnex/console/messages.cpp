@@ -2,7 +2,7 @@
 // for the error classes.
 #include "console/messages.h"
 
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "console/outputstream.h"
 #include "frontend/settings.h"
 #include "host/console.h"

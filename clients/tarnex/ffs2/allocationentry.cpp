@@ -1,7 +1,7 @@
 #include "ffs2/allocationentry.h"
 
-#include "cardaccess/littleendian.h"
 #include "ffs2/blocktrailer.h"
+#include "host/littleendian.h"
 
 void AllocationEntry::Encode(uint8_t* bytes) const {
   bytes[0] = allocStatus;

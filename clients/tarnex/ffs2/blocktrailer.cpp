@@ -1,6 +1,6 @@
 #include "ffs2/blocktrailer.h"
 
-#include "cardaccess/littleendian.h"
+#include "host/littleendian.h"
 
 namespace {
 

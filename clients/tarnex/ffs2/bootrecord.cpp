@@ -1,6 +1,6 @@
 #include "ffs2/bootrecord.h"
 
-#include "cardaccess/littleendian.h"
+#include "host/littleendian.h"
 
 void BootRecord::Encode(uint8_t* bytes) const {
   StoreLe16(bytes + 0, signature);

@@ -1,6 +1,6 @@
 #include "ffs2/directoryentry.h"
 
-#include "cardaccess/littleendian.h"
+#include "host/littleendian.h"
 
 void DirectoryEntry::Encode(uint8_t* bytes) const {
   StoreLe16(bytes + 0, status);

@@ -1,6 +1,6 @@
 #include "ffs2/fileinfoentry.h"
 
-#include "cardaccess/littleendian.h"
+#include "host/littleendian.h"
 
 void FileInfoEntry::Encode(uint8_t* bytes) const {
   StoreLe16(bytes + 0, status);

@@ -2,7 +2,7 @@
 #include "cardaccess/cardservices.h"
 
 #include "cardbayfixture.h"
-#include "zorp.h"
+#include "cardlibs/zorp.h"
 
 namespace {
 

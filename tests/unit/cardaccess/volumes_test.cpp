@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "cardbayfixture.h"
+#include "cardlibs/zorp.h"
 #include "host/clock.h"
-#include "zorp.h"
 
 namespace {
 

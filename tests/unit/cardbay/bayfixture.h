@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bayreset.h"
-#include "kelva.h"
-#include "zorp.h"
+#include "cardlibs/kelva.h"
+#include "cardlibs/zorp.h"
 
 namespace baytest {
 

@@ -1,7 +1,7 @@
 // The FLASH erase shared by the erase, FTL format and FFS2 format commands: the library's
 // bad blocks, the unit limit, the reset after it, and the ways the erase stops.
 #include "cardaccess/volumes.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "commands/badblocklist.h"
 #include "commands/erasecard.h"
 #include "commands/flasherase.h"

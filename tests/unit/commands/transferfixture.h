@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cardaccess/cardbayfixture.h"
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "commands/rawtransfer.h"
 #include "console/interaction.h"
 #include "console/scriptedconsole.h"

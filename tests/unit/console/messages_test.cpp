@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cardaccess/zorp.h"
+#include "cardlibs/zorp.h"
 #include "console/messages.h"
 #include "frontend/settings.h"
 #include "scriptedconsole.h"
