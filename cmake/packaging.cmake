@@ -1,0 +1,36 @@
+# Packages of what `cmake --install` puts in place: a .deb of the native build, a .zip of
+# the Windows build. Made with `cpack --config <build>/CPackConfig.cmake`.
+set(CPACK_PACKAGE_NAME tarnex)
+# The version the banner names (clients/tarnex/frontend/banner.cpp).
+set(CPACK_PACKAGE_VERSION 7.0)
+set(CPACK_PACKAGE_VENDOR "The tarnex developers")
+set(CPACK_PACKAGE_CONTACT "The tarnex developers <tarnex@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Console utility for PC Card storage cards")
+set(CPACK_PACKAGE_DESCRIPTION [[
+tarnex identifies ATA, SRAM and linear FLASH cards, erases them, copies raw
+bytes between card memory and files, builds FTL partitions, works with the FFS2
+flash file system and controls the card drivers and sockets. This build runs
+against the card bay, which simulates the Card Services libraries, the client
+drivers and the cards.]])
+# Installed programs lose their debug information in the package.
+set(CPACK_STRIP_FILES ON)
+# The packages land in the build directory, wherever cpack is started.
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  # The run-time libraries tarnex links come from dpkg-shlibdeps where it is installed.
+  find_program(TARNEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(TARNEX_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  endif()
+endif()
+
+include(CPack)
