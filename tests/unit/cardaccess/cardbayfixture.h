@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bayreset.h"
+#include "cardaccess/volumerelease.h"
 #include "support/capturingstream.h"
 #include "console/messages.h"
 #include "frontend/settings.h"
@@ -33,6 +34,7 @@ class CardBayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettings();
+    OnRunEnd(ReleaseCardVolumes);  // as the front end does at the start of every run
     std::string pattern =
         (std::filesystem::temp_directory_path() / "cardaccess-test-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -44,6 +46,7 @@ class CardBayTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    OnRunEnd(nullptr);
     cardbay::ReloadBay();
     unsetenv("CARDBAY");
     ResetSettings();

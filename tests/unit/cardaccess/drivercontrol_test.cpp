@@ -21,6 +21,7 @@ TEST_F(DriverControl, UnknownFlagIndexIsAlertedEvenWhenSilent) {
   for (const uint16_t silent : {0, 1}) {
     for (const uint16_t index : {5, 0x100, 0xFFFF}) {
       Settings.SilentMode = silent;
+      Output->silent = silent != 0;
       out.Clear();
       EXPECT_EQ(EndStatusOf([&] { PrivateFlagName(index); }), 21);
       EXPECT_EQ(out.Text(), "\nERROR:\a   Unrecognized internal flag index: '" +
@@ -87,6 +88,7 @@ TEST_F(DriverControl, FlagSetInOneRunIsQueriedInTheNext) {
 
 TEST_F(DriverControl, FlagValueThatIsNeitherOnNorOff) {
   Settings.SilentMode = 1;
+  Output->silent = true;
   EXPECT_EQ(EndStatusOf([] { PrivateFlagCommand(1, "maybe"); }), 13);
   EXPECT_EQ(out.Text(), "\nERROR:\a   Unrecognized boolean parameter 'maybe'\n" + HINT);
 }
@@ -113,6 +115,7 @@ TEST_F(DriverControl, RefusedFlagRequests) {
 
 TEST_F(DriverControl, SilentFlagCommandPrintsNothing) {
   Settings.SilentMode = 1;
+  Output->silent = true;
   PrivateFlagCommand(0, "off");
   PrivateFlagCommand(0, nullptr);
   EXPECT_EQ(out.Raw(), "");
@@ -256,10 +259,12 @@ TEST_F(DriverControl, UnmountEveryVolumeOnce) {
 TEST_F(DriverControl, UnmountStopsAtTheFirstRefusal) {
   UseBay(ThreeDrives("unmount_fails = yes\n"));
   Settings.SilentMode = 1;
+  Output->silent = true;
   EXPECT_EQ(EndStatusOf([] { UnmountAllCommand(); }), 63);
   EXPECT_EQ(out.Text(), "\nERROR:\a   TARNEX could not unmount the drive 'E:'.\n");
   // The same bay without the fault: D stays unmounted, E and F are still to do.
   Settings.SilentMode = 0;
+  Output->silent = false;
   UseBay(ThreeDrives());
   out.Clear();
   UnmountAllCommand();

@@ -48,6 +48,7 @@ TEST_F(Identify, AnswersAndOutcomes) {
            SocketSection(0, row.card, row.socketExtra) + SocketSection(1, row.card));
     for (const uint16_t silent : {0, 1}) {
       Settings.SilentMode = silent;
+      Output->silent = silent != 0;
       out.Clear();
       EXPECT_EQ(EndStatusOf([&] { IdentifyCard(row.socket); }), row.status) << row.name;
       if (silent) {

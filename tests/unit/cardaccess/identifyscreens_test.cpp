@@ -385,6 +385,7 @@ TEST_F(IdentifyScreens, FlashRecordFieldsAndWarningsInTheirOrder) {
 
 TEST_F(IdentifyScreens, SilentModeShowsNoScreen) {
   Settings.SilentMode = 1;
+  Output->silent = true;
   IdentifyData data = SramData(1, 1);
   ShowSramScreen(data.data());
   ShowFlashScreen(data.data());

@@ -219,6 +219,7 @@ TEST_F(Volumes, RefusedResetIsLeftToTheCaller) {
 TEST_F(Volumes, SilentResetPrintsNothing) {
   UseFourSockets();
   Settings.SilentMode = 1;
+  Output->silent = true;
   EXPECT_NE(ResetSocket(DRIVE_E, 0, 1), 0);
   EXPECT_EQ(out.Raw(), "");
 }

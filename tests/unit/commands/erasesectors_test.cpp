@@ -221,6 +221,7 @@ TEST_F(SectorErase, SilentShowsNothing) {
     SCOPED_TRACE(row.extra);
     UseCard("ata", SectorPattern(SMALL_CARD), row.extra);
     Settings.SilentMode = 1;
+    Output->silent = true;
     EXPECT_EQ(Erase(), row.status);
     EXPECT_EQ(console.Raw(), "");
     EXPECT_EQ(Image(), row.after);

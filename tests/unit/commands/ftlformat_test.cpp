@@ -283,6 +283,7 @@ TEST_F(FtlFormatTest, AtLeastTwoGoodEraseBlocksAreNeeded) {
 TEST_F(FtlFormatTest, SilentShowsNothingAndStillRunsFormat) {
   UseFlash();
   Settings.SilentMode = 1;
+  Output->silent = true;
   Settings.SkipErase = 1;
   EXPECT_EQ(Format("NTFS", ASSUME_YES), RETURNED);
   EXPECT_EQ(console.Raw(), "");

@@ -187,6 +187,7 @@ TEST_F(TransferTest, SilentTransferShowsNothing) {
   const Bytes card = Pattern(0x18000, 8);
   UseCard("ata", card);
   Settings.SilentMode = 1;
+  Output->silent = true;
   WriteBytes("data.bin", Bytes(3, 0));  // overwritten without a word
   ASSERT_EQ(Transfer("data.bin", 0x20, 0x9000, CARD_TO_FILE), RETURNED);
   EXPECT_EQ(console.Raw(), "");

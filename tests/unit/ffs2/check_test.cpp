@@ -70,6 +70,7 @@ TEST_F(CheckTest, SpaceStatistics) {
 TEST_F(CheckTest, SilentPrintsNothing) {
   UseCard(FRESH_FOUR_BLOCKS);
   Settings.SilentMode = 1;
+  Output->silent = true;
   CheckCard(ffs2test::SOCKET_0);
   EXPECT_EQ(out.Text(), "");
 }

@@ -97,6 +97,7 @@ TEST(CopyFromCard, NamesThatWouldLeaveTheTargetAreReportedAndNotUsed) {
   ASSERT_EQ(volume.MountImage(2048), 1);
   CapturingStream output;
   Settings.SilentMode = 0;
+  Output->silent = false;
   CardToHostCopy(volume, 1).CopyTreeFromCard("", target.string());
 
   EXPECT_EQ(TreeOf(outer.path()),
@@ -129,6 +130,7 @@ TEST(CopyFromCard, ADirectoryWhoseChainLeadsBackIsCopiedOnce) {
   ASSERT_EQ(volume.MountImage(2048), 1);
   CapturingStream output;
   Settings.SilentMode = 0;
+  Output->silent = false;
   CardToHostCopy(volume, 1).CopyTreeFromCard("", (outer.path() / "out").string());
 
   EXPECT_EQ(TreeOf(outer.path()),

@@ -96,6 +96,7 @@ TEST_F(FormatTest, TwoBlocksAndARemainderThatIsNeverWritten) {
 TEST_F(FormatTest, SilentFormatPrintsNothing) {
   UseCard(Scribbled(3 * BLOCK), BLOCK);
   Settings.SilentMode = 1;
+  Output->silent = true;
   ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, 1); }), RETURNED);
   EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(Image(), FreshCard(3));

@@ -120,6 +120,7 @@ TEST_F(ListingTest, SilentListsNothingNotEvenWarnings) {
     out.Clear();
     UseCard(LISTED_TREE + extra);
     Settings.SilentMode = 1;
+    Output->silent = true;
     ListFfs2Directory(ffs2test::SOCKET_0, "");
     EXPECT_EQ(out.Text(), "");
   }

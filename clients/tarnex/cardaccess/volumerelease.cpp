@@ -1,0 +1,7 @@
+#include "cardaccess/volumerelease.h"
+
+#include "cardaccess/zorp.h"
+
+void ReleaseCardVolumes() {
+  ZORPCloseTARNEXVolumes();
+}
