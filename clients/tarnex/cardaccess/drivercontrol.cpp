@@ -3,10 +3,10 @@
 #include "cardaccess/cardservices.h"
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/kelva.h"
+#include "cardaccess/onoffword.h"
 #include "cardaccess/zorp.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
-#include "frontend/options.h"
 #include "frontend/settings.h"
 
 namespace {
