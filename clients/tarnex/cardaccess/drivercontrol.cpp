@@ -7,7 +7,6 @@
 #include "cardaccess/zorp.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 
 namespace {
 
@@ -53,10 +52,6 @@ const char* OnOff(uint32_t state) {
   return state != 0 ? "ON" : "OFF";
 }
 
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
-
 }  // namespace
 
 void ReadVerifyCommand(uint16_t value) {
@@ -74,7 +69,7 @@ void FtlSupportCommand(uint16_t value) {
   ShowMessage(FTL_SUPPORT_STATE, {OnOff(value)});
 }
 
-void UnmountAllCommand() {
+void UnmountAllCommand(const RunContext& run) {
   for (uint8_t drive = FIRST_DRIVE; drive <= LAST_DRIVE; ++drive) {
     if (static_cast<uint16_t>(ZORPOpenTARNEXVolume(drive)) == 0) continue;
     if (static_cast<uint16_t>(ZORPIsTARNEXVolume(drive)) == 0) {
@@ -83,7 +78,7 @@ void UnmountAllCommand() {
     }
     const char letter = static_cast<char>('A' + drive - 1);
     if (static_cast<uint16_t>(ZORPUnMountTARNEXVolume(drive)) == 1) {
-      if (!Silent()) Output->Print("The drive '%c' was unmount.\n", letter);
+      if (!run.silent) Output->Print("The drive '%c' was unmount.\n", letter);
     } else {
       AlertMessage(UNMOUNT_FAILED, {letter});
     }

@@ -25,10 +25,6 @@ char DriveLetter(uint8_t drive) {
   return static_cast<char>('A' + drive - 1);
 }
 
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
-
 }  // namespace
 
 uint8_t FindSocketDrive(uint16_t socket, uint8_t* allocated) {
@@ -76,18 +72,24 @@ void OpenVolume(uint8_t drive) {
     ShowMessageAndStop(DRIVE_IN_USE, {DriveLetter(drive)});
 }
 
-uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds) {
+uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds, const RunContext& run) {
   const uint16_t handle = GetClientHandle(TARNEX_CLIENT);
   for (uint16_t left = seconds; left >= 1; --left) {
     ClearProgressLine();
-    if (!Silent()) Output->Print("Wait %d seconds...", left);
+    if (!run.silent) Output->Print("Wait %d seconds...", left);
     WaitTicks(TICKS_PER_SECOND);
   }
   ClearProgressLine();
-  if (!Silent()) Output->Print("Reset the card in the socket %d. Please wait...", socket);
+  if (!run.silent) Output->Print("Reset the card in the socket %d. Please wait...", socket);
   const uint16_t result = static_cast<uint16_t>(ZORPForceMediaChange(drive, socket, handle));
   ClearProgressLine();
   return result;
+}
+
+uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds) {
+  RunContext run;
+  run.silent = Output != nullptr && Output->silent;
+  return ResetSocket(drive, socket, seconds, run);
 }
 
 void QueryFlashMediaParameters(uint8_t drive, CardTarget /*target*/, uint32_t* mediaSize,
@@ -97,7 +99,7 @@ void QueryFlashMediaParameters(uint8_t drive, CardTarget /*target*/, uint32_t* m
   if (static_cast<uint16_t>(result) == 0) ShowMessageAndStop(IOCTL_FAILED);
 }
 
-void ForceMediaChangeCommand(uint16_t socket) {
+void ForceMediaChangeCommand(uint16_t socket, const RunContext& run) {
   GetClientHandle(TARNEX_CLIENT);
   uint8_t allocated = 0;
   const uint8_t index = FindSocketDrive(socket, &allocated);
@@ -105,7 +107,7 @@ void ForceMediaChangeCommand(uint16_t socket) {
   if (index == NO_DRIVE) ShowMessageAndStop(NOT_SUPPORTED_FOR_CARD, {socket});
   const uint8_t drive = static_cast<uint8_t>(index + 1);
   OpenVolume(drive);
-  if (ResetSocket(drive, socket, 0) != 0)
+  if (ResetSocket(drive, socket, 0, run) != 0)
     ShowMessage(SOCKET_WAS_RESET, {socket});
   else
     ShowMessageAndStop(IOCTL_FAILED);

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "frontend/settings.h"
+#include "cardaccess/cardtarget.h"
+#include "console/runcontext.h"
 
 // Drive index (0 = A:) of TARNEX's drive on the socket, 0xFF when none is allocated.
 uint8_t FindSocketDrive(uint16_t socket, uint8_t* allocated);
@@ -13,8 +14,10 @@ uint8_t OpenCardVolume(CardTarget* target);
 uint16_t DriveToSocket(uint8_t drive);
 void OpenVolume(uint8_t drive);
 // Counts down `seconds`, then forces a media change; non-zero = done.
+uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds, const RunContext& run);
+// The same, silent as the console is; for callers not yet handed their run context.
 uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds);
 void QueryFlashMediaParameters(uint8_t drive, CardTarget target, uint32_t* mediaSize,
                                uint32_t* eraseBlockSize);
 // The /FC command.
-void ForceMediaChangeCommand(uint16_t socket);
+void ForceMediaChangeCommand(uint16_t socket, const RunContext& run);

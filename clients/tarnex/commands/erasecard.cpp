@@ -15,10 +15,6 @@ namespace {
 constexpr uint32_t ERASE_SECONDS_PER_MIB = 15;
 constexpr uint16_t FDISK_INDICATOR = 1;
 
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
-
 IdentifyReply ReadIdentify(uint16_t socket) {
   ClientRequest packet = IdentifyRequest{socket}.Encode();
   const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
@@ -35,9 +31,9 @@ DriveGeometryReply ReadGeometry(uint16_t socket) {
   return DriveGeometryReply::Decode(packet);
 }
 
-void ConfirmLongErase(uint32_t size) {
+void ConfirmLongErase(uint32_t size, const RunContext& run) {
   const uint32_t minutes = (size / 0x100000) * ERASE_SECONDS_PER_MIB / 60;
-  if (!Silent())
+  if (!run.silent)
     Output->Print("Depending from your PC's speed Erase process can take up to %d min. of time.\n",
                   minutes);
   if (AskUser("Proceed with Erase?", "YN") == 'N') ShowMessageAndStop(MSG_ABORTED_BY_USER);
@@ -53,7 +49,7 @@ uint32_t SectorEraseSize(const DriveGeometryReply& geometry) {
   return static_cast<uint32_t>(bytes);
 }
 
-void EraseCard(CardTarget target, uint16_t assumeYes) {
+void EraseCard(CardTarget target, uint16_t unitLimit, const RunContext& run) {
   GetClientHandle(TARNEX_CLIENT);
   const uint8_t drive = OpenCardVolume(&target);
   const uint16_t socket = target;  // a drive letter has been resolved to its socket
@@ -63,11 +59,11 @@ void EraseCard(CardTarget target, uint16_t assumeYes) {
   // Asked for every kind of card, although only the sector erase uses it.
   const DriveGeometryReply geometry = ReadGeometry(socket);
   if (IsCardWriteProtected(socket) != 0) ShowMessageAndStop(MSG_WRITE_PROTECTED, {socket});
-  if (assumeYes == 0) ConfirmErase(socket);
+  if (!run.assumeYes) ConfirmErase(socket, run);
 
   switch (card.mediaType) {
     case MEDIA_FLASH:
-      EraseFlashMedia(drive, socket, nullptr);
+      EraseFlashMedia(drive, socket, nullptr, unitLimit, run);
       return;
     case MEDIA_SRAM:
     case MEDIA_ATA:
@@ -77,9 +73,9 @@ void EraseCard(CardTarget target, uint16_t assumeYes) {
   }
 
   const uint32_t size = SectorEraseSize(geometry);
-  if (assumeYes == 0 && size >= LargeCardSize) ConfirmLongErase(size);
-  EraseSectors(drive, size, socket);
-  if (Silent()) return;
+  if (!run.assumeYes && size >= LargeCardSize) ConfirmLongErase(size, run);
+  EraseSectors(drive, size, socket, run);
+  if (run.silent) return;
   if (geometry.indicator == FDISK_INDICATOR) {
     Output->Print("You have to use FDISK or/and FORMAT to continue using this card.\n");
   } else {

@@ -6,7 +6,6 @@
 #include "cardaccess/littleendian.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 
 namespace {
 
@@ -23,10 +22,6 @@ constexpr uint16_t SRAM_RECORDS_THAT_FIT =
     (IdentifyReply::DATA_SIZE - REGIONS_OFFSET) / SRAM_RECORD_SIZE;
 constexpr uint16_t FLASH_RECORDS_THAT_FIT =
     (IdentifyReply::DATA_SIZE - REGIONS_OFFSET) / FLASH_RECORD_SIZE;
-
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
 
 uint16_t AtaWord(const uint8_t* data, unsigned word) {
   return LoadLe16(data + 2 * word);
@@ -123,7 +118,7 @@ IdentifyReply IdentifyThroughFlashClient(uint16_t socket) {
 
 }  // namespace
 
-void IdentifyCard(uint16_t socket) {
+void IdentifyCard(uint16_t socket, const RunContext& run) {
   ClientRequest packet = IdentifyRequest{socket}.Encode();
   const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
   if (code != CS_SUCCESS)
@@ -132,22 +127,22 @@ void IdentifyCard(uint16_t socket) {
 
   if (reply.status == 0) {
     switch (reply.mediaType) {
-      case MEDIA_FLASH: ShowFlashScreen(reply.data); return;
-      case MEDIA_SRAM: ShowSramScreen(reply.data); return;
-      case MEDIA_ATA: ShowAtaScreen(reply.data); return;
+      case MEDIA_FLASH: ShowFlashScreen(reply.data, run); return;
+      case MEDIA_SRAM: ShowSramScreen(reply.data, run); return;
+      case MEDIA_ATA: ShowAtaScreen(reply.data, run); return;
       default: ShowMessageAndStop(NOT_SUPPORTED_FOR_CARD, {socket}); return;
     }
   }
   if (reply.status == IdentifyReply::DEFER_TO_FLASH_CLIENT ||
       reply.status == IdentifyReply::DEFER_TO_FLASH_CLIENT_TOO) {
-    ShowFlashScreen(IdentifyThroughFlashClient(socket).data);
+    ShowFlashScreen(IdentifyThroughFlashClient(socket).data, run);
     return;
   }
   ShowMessageAndStop(NO_DRIVE_PARAMETERS);
 }
 
-void ShowSramScreen(const uint8_t* data) {
-  if (Silent()) return;
+void ShowSramScreen(const uint8_t* data, const RunContext& run) {
+  if (run.silent) return;
   Output->Print("\n");
   Output->Print("  Identify SRAM Drive Information\n=====================================\n");
   Output->Print("\n");
@@ -163,8 +158,8 @@ void ShowSramScreen(const uint8_t* data) {
   }
 }
 
-void ShowFlashScreen(const uint8_t* data) {
-  if (Silent()) return;
+void ShowFlashScreen(const uint8_t* data, const RunContext& run) {
+  if (run.silent) return;
   Output->Print("\n");
   Output->Print("  Identify FLASH Drive Information\n======================================\n");
   Output->Print("\n");
@@ -174,8 +169,8 @@ void ShowFlashScreen(const uint8_t* data) {
     PrintFlashRegion(i, DecodeFlashRegion(data + REGIONS_OFFSET + FLASH_RECORD_SIZE * i));
 }
 
-void ShowAtaScreen(const uint8_t* data) {
-  if (Silent()) return;
+void ShowAtaScreen(const uint8_t* data, const RunContext& run) {
+  if (run.silent) return;
   Output->Print("\n");
   Output->Print("  Identify ATA Drive Information\n==================================\n");
   Output->Print("\n");

@@ -30,10 +30,6 @@ constexpr MessageCode ABORTED_BY_USER = MSG_FATAL | 0x29;
 constexpr MessageCode CANNOT_OPEN_TO_READ = MSG_FATAL | 0x2A;
 constexpr MessageCode CANNOT_OPEN_TO_WRITE = MSG_FATAL | 0x2B;
 
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
-
 void AskOrStop(const char* prompt) {
   if (AskUser(prompt, "YN") == 'N') ShowMessageAndStop(ABORTED_BY_USER);
 }
@@ -81,11 +77,11 @@ void StopUnlessOnCard(uint32_t address, uint32_t length, uint32_t cardSize, std:
 // Card to file. The range is settled before the file is touched: a transfer that cannot
 // start neither asks to overwrite nor empties an existing file.
 std::FILE* OpenFileForReadingCard(const char* fileName, uint32_t address, uint32_t* length,
-                                  uint32_t cardSize, uint16_t assumeYes) {
+                                  uint32_t cardSize, const RunContext& run) {
   if (*length == WHOLE_LENGTH && address < cardSize) *length = cardSize - address;
   StopUnlessOnCard(address, *length, cardSize, nullptr);
-  if (assumeYes == 0 && host::FileExists(fileName) != 0) {
-    if (!Silent()) Output->Print("WARNING:\nFile '%s' already exists.\n", fileName);
+  if (!run.assumeYes && host::FileExists(fileName) != 0) {
+    if (!run.silent) Output->Print("WARNING:\nFile '%s' already exists.\n", fileName);
     AskOrStop("Overwrite?");
   }
   std::FILE* file = nullptr;
@@ -118,28 +114,32 @@ std::FILE* OpenFileForWritingCard(const char* fileName, uint32_t address, uint32
 
 }  // namespace
 
-void RawTransfer(const char* fileName, uint32_t address, uint32_t length,
-                 uint16_t readDirection, CardTarget target, uint16_t assumeYes) {
+void RawTransfer(const RawTransferOptions& options, const RunContext& run) {
+  const char* fileName = options.fileName;
+  const uint32_t address = options.address;
+  const uint16_t readDirection = options.readDirection;
+  uint32_t length = options.length;
+  CardTarget target = options.target;
   Output->pagingOn = 0;
   const uint8_t drive = OpenCardVolume(&target);
   const uint16_t socket = target;
 
-  if (!Silent()) {
+  if (!run.silent) {
     Output->Print(readDirection != 0 ? "\n\n                 Transfer data from the card:\n"
                                      : "\n\n                 Transfer data to the card:\n");
     Output->Print("=> Socket  %d\n=> File   '%s'\n", socket, fileName);
   }
-  if (assumeYes == 0) AskOrStop("Continue?");
+  if (!run.assumeYes) AskOrStop("Continue?");
 
   RequireSupportedCard(socket);
   const uint32_t cardSize = CardSize(drive, socket);
   if (readDirection == 0) RefuseWriteProtectedCard(socket);
 
   std::FILE* file = readDirection != 0
-                        ? OpenFileForReadingCard(fileName, address, &length, cardSize, assumeYes)
+                        ? OpenFileForReadingCard(fileName, address, &length, cardSize, run)
                         : OpenFileForWritingCard(fileName, address, &length, cardSize);
   if (length > 0) {
-    TransferData(file, drive, readDirection, length, address);
+    TransferData(file, drive, readDirection, length, address, run);
   } else {
     host::CloseDataFile(file);
   }
