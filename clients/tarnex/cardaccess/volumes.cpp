@@ -1,6 +1,7 @@
 #include "cardaccess/volumes.h"
 
 #include "cardaccess/cardservices.h"
+#include "cardaccess/cardsession.h"
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/kelva.h"
 #include "cardaccess/zorp.h"
@@ -38,13 +39,13 @@ uint8_t FindSocketDrive(uint16_t socket, uint8_t* allocated) {
   return static_cast<uint8_t>(reply.letter - 'A');
 }
 
-uint8_t OpenCardVolume(CardTarget* target) {
-  const bool byLetter = (*target & TARGET_DRIVE) != 0;
+OpenedVolume OpenTargetVolume(CardTarget target) {
+  const bool byLetter = (target & TARGET_DRIVE) != 0;
   uint8_t index;
   if (byLetter) {
-    index = static_cast<uint8_t>(*target & 0xFF);
+    index = static_cast<uint8_t>(target & 0xFF);
   } else {
-    const uint16_t socket = *target;
+    const uint16_t socket = target;
     uint8_t allocated = 0;
     index = FindSocketDrive(socket, &allocated);
     if (index == NO_DRIVE) {
@@ -55,8 +56,13 @@ uint8_t OpenCardVolume(CardTarget* target) {
   const uint8_t drive = static_cast<uint8_t>(index + 1);
   OpenVolume(drive);
   // A letter names no socket: it is looked up only once the volume is held.
-  if (byLetter) *target = DriveToSocket(drive);
-  return drive;
+  return OpenedVolume{drive, byLetter ? DriveToSocket(drive) : target};
+}
+
+uint8_t OpenCardVolume(CardTarget* target) {
+  const OpenedVolume opened = OpenTargetVolume(*target);
+  *target = opened.socket;
+  return opened.drive;
 }
 
 uint16_t DriveToSocket(uint8_t drive) {
@@ -105,11 +111,10 @@ void ForceMediaChangeCommand(uint16_t socket, const RunContext& run) {
   const uint8_t index = FindSocketDrive(socket, &allocated);
   // Without a drive letter there is nothing to reset, whether or not a card is there.
   if (index == NO_DRIVE) ShowMessageAndStop(NOT_SUPPORTED_FOR_CARD, {socket});
-  const uint8_t drive = static_cast<uint8_t>(index + 1);
-  OpenVolume(drive);
-  if (ResetSocket(drive, socket, 0, run) != 0)
+  CardSession card(static_cast<uint8_t>(index + 1), socket);
+  if (ResetSocket(card.Drive(), socket, 0, run) != 0)
     ShowMessage(SOCKET_WAS_RESET, {socket});
   else
     ShowMessageAndStop(IOCTL_FAILED);
-  ZORPCloseTARNEXVolume(drive);
+  card.Close();
 }

@@ -8,8 +8,16 @@
 
 // Drive index (0 = A:) of TARNEX's drive on the socket, 0xFF when none is allocated.
 uint8_t FindSocketDrive(uint16_t socket, uint8_t* allocated);
-// Opens and locks the volume of the target and returns its drive number (1 = A:); a
-// drive-letter target is replaced by the socket of that drive.
+// A volume opened and locked for a target: its drive (1 = A:) and the socket it sits on.
+struct OpenedVolume {
+  uint8_t drive;
+  uint16_t socket;
+};
+// Opens and locks the volume of the target; a drive letter is looked up as a socket only
+// once the volume is held. Every failure reports its message and ends the run.
+OpenedVolume OpenTargetVolume(CardTarget target);
+// The same for callers that do not hold their card through a CardSession yet: returns the
+// drive and replaces a drive-letter target by its socket.
 uint8_t OpenCardVolume(CardTarget* target);
 uint16_t DriveToSocket(uint8_t drive);
 void OpenVolume(uint8_t drive);

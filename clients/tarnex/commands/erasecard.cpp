@@ -1,6 +1,7 @@
 #include "commands/erasecard.h"
 
 #include "cardaccess/cardservices.h"
+#include "cardaccess/cardsession.h"
 #include "cardaccess/kelva.h"
 #include "cardaccess/volumes.h"
 #include "commands/eraseconfirm.h"
@@ -51,19 +52,20 @@ uint32_t SectorEraseSize(const DriveGeometryReply& geometry) {
 
 void EraseCard(CardTarget target, uint16_t unitLimit, const RunContext& run) {
   GetClientHandle(TARNEX_CLIENT);
-  const uint8_t drive = OpenCardVolume(&target);
-  const uint16_t socket = target;  // a drive letter has been resolved to its socket
+  CardSession card(target);
+  const uint16_t socket = card.Socket();
 
-  const IdentifyReply card = ReadIdentify(socket);
-  if (card.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
+  const IdentifyReply identify = ReadIdentify(socket);
+  if (identify.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   // Asked for every kind of card, although only the sector erase uses it.
   const DriveGeometryReply geometry = ReadGeometry(socket);
   if (IsCardWriteProtected(socket) != 0) ShowMessageAndStop(MSG_WRITE_PROTECTED, {socket});
   if (!run.assumeYes) ConfirmErase(socket, run);
 
-  switch (card.mediaType) {
+  switch (identify.mediaType) {
     case MEDIA_FLASH:
-      EraseFlashMedia(drive, socket, nullptr, unitLimit, run);
+      EraseFlashMedia(card.Drive(), socket, nullptr, unitLimit, run);
+      card.LeaveToRunEnd();
       return;
     case MEDIA_SRAM:
     case MEDIA_ATA:
@@ -74,7 +76,7 @@ void EraseCard(CardTarget target, uint16_t unitLimit, const RunContext& run) {
 
   const uint32_t size = SectorEraseSize(geometry);
   if (!run.assumeYes && size >= LargeCardSize) ConfirmLongErase(size, run);
-  EraseSectors(drive, size, socket, run);
+  EraseSectors(card, size, run);
   if (run.silent) return;
   if (geometry.indicator == FDISK_INDICATOR) {
     Output->Print("You have to use FDISK or/and FORMAT to continue using this card.\n");

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cardaccess/cardservices.h"
+#include "cardaccess/cardsession.h"
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/volumes.h"
 #include "cardaccess/zorp.h"
@@ -36,10 +37,10 @@ uint16_t ResetAfterBuild(uint8_t drive, uint16_t socket, const RunContext& run) 
 
 void FtlFormat(const FtlFormatOptions& options, const RunContext& run) {
   const bool runFormat = !NamesNoFileSystem(options.fileSystem);
-  CardTarget target = options.target;
   GetClientHandle(TARNEX_CLIENT);
-  const uint8_t drive = OpenCardVolume(&target);
-  const uint16_t socket = target;  // a drive letter has been resolved to its socket
+  CardSession card(options.target);
+  const uint8_t drive = card.Drive();
+  const uint16_t socket = card.Socket();
 
   const uint16_t type = static_cast<uint16_t>(ZORPGetCardMediaType(drive));
   if (type == MEDIA_TYPE_UNKNOWN) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
@@ -95,7 +96,7 @@ void FtlFormat(const FtlFormatOptions& options, const RunContext& run) {
     }
     if (!removed) ResetSocket(drive, socket, 0, run);
   }
-  ZORPCloseTARNEXVolume(drive);
+  card.Close();
 
   // FORMAT needs the volume that this command held until now.
   if (result != 0 && runFormat) host::RunCommandInterpreter(FormatCommandLine(drive).c_str());

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cardaccess/cardservices.h"
+#include "cardaccess/cardsession.h"
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/kelva.h"
 #include "cardaccess/littleendian.h"
@@ -119,10 +120,10 @@ void RawTransfer(const RawTransferOptions& options, const RunContext& run) {
   const uint32_t address = options.address;
   const uint16_t readDirection = options.readDirection;
   uint32_t length = options.length;
-  CardTarget target = options.target;
   Output->pagingOn = 0;
-  const uint8_t drive = OpenCardVolume(&target);
-  const uint16_t socket = target;
+  CardSession card(options.target);
+  const uint8_t drive = card.Drive();
+  const uint16_t socket = card.Socket();
 
   if (!run.silent) {
     Output->Print(readDirection != 0 ? "\n\n                 Transfer data from the card:\n"
@@ -143,5 +144,5 @@ void RawTransfer(const RawTransferOptions& options, const RunContext& run) {
   } else {
     host::CloseDataFile(file);
   }
-  ZORPCloseTARNEXVolume(drive);
+  card.Close();
 }

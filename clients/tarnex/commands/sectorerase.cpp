@@ -1,5 +1,6 @@
 #include "commands/sectorerase.h"
 
+#include "cardaccess/cardsession.h"
 #include "cardaccess/volumes.h"
 #include "cardaccess/zorp.h"
 #include "commands/driveflag.h"
@@ -24,25 +25,26 @@ void PrintBadSectors(uint32_t badBytes, const RunContext& run) {
 
 }  // namespace
 
-void FinishSectorErase(uint8_t drive, uint16_t socket, uint8_t previousFlag,
-                       const RunContext& run) {
+void FinishSectorErase(CardSession& card, uint8_t previousFlag, const RunContext& run) {
+  const uint8_t drive = card.Drive();
   DisableBreakHandler();
   EndProgressLine();
   SetCursorShape(2);
   DriveFlagRequest(drive, previousFlag);
   // Also after the card was pulled: the socket is told to look again.
-  ResetSocket(drive, socket, 0, run);
-  ZORPCloseTARNEXVolume(drive);
+  ResetSocket(drive, card.Socket(), 0, run);
+  card.Close();
 }
 
-void EraseSectors(uint8_t drive, uint32_t size, uint16_t socket, const RunContext& run) {
+void EraseSectors(CardSession& card, uint32_t size, const RunContext& run) {
+  const uint8_t drive = card.Drive();
   const uint8_t previousFlag = DriveFlagRequest(drive, FLAG_DURING_ERASE);
   const uint8_t zeros[ERASE_SECTOR_SIZE] = {};
   const uint32_t totalSectors = size / ERASE_SECTOR_SIZE;
   const bool large = size >= LargeCardSize;
   uint32_t written = 0;
   uint32_t badBytes = 0;
-  const auto finish = [&] { FinishSectorErase(drive, socket, previousFlag, run); };
+  const auto finish = [&] { FinishSectorErase(card, previousFlag, run); };
 
   SetCursorShape(0);
   if (!run.silent) Output->Print("Erasing card. Please wait...");
