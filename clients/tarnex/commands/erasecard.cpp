@@ -5,10 +5,10 @@
 #include "cardaccess/kelva.h"
 #include "cardaccess/volumes.h"
 #include "commands/eraseconfirm.h"
-#include "commands/erasemessages.h"
 #include "commands/flasherase.h"
 #include "commands/sectorerase.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "commands/eraseconfirm.h"
 
-#include "commands/erasemessages.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 
 void ConfirmErase(uint16_t socket, const RunContext& run) {

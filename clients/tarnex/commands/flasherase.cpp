@@ -7,9 +7,9 @@
 #include "cardaccess/volumes.h"
 #include "cardaccess/zorp.h"
 #include "commands/badblocklist.h"
-#include "commands/erasemessages.h"
 #include "commands/eraseprogress.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include "cardaccess/zorp.h"
 #include "commands/badblocklist.h"
 #include "commands/eraseconfirm.h"
-#include "commands/erasemessages.h"
 #include "commands/eraseprogress.h"
 #include "commands/flasherase.h"
 #include "commands/formatcommand.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 #include "host/commandinterpreter.h"
 

@@ -4,14 +4,11 @@
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/kelva.h"
 #include "cardaccess/littleendian.h"
+#include "console/messagenumbers.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
 
 namespace {
-
-constexpr MessageCode NO_CS_HANDLE = MSG_FATAL | 0x19;
-constexpr MessageCode NO_DRIVE_PARAMETERS = MSG_FATAL | 0x1E;
-constexpr MessageCode NOT_SUPPORTED_FOR_CARD = MSG_FATAL | 0x1F;
 
 // Region records after the count (2 bytes) and the bias address (4 bytes).
 constexpr uint16_t REGIONS_OFFSET = 6;
@@ -107,12 +104,12 @@ void PrintFlashRegion(uint16_t number, const FlashRegion& region) {
 // The identify request again, this time to the FLASH client; only a FLASH answer counts.
 IdentifyReply IdentifyThroughFlashClient(uint16_t socket) {
   const uint16_t handle = GetClientHandle(BRENNIK_CLIENT);
-  if (handle == NO_HANDLE) ShowMessageAndStop(NO_CS_HANDLE, {BRENNIK_CLIENT});
+  if (handle == NO_HANDLE) ShowMessageAndStop(MSG_NO_CS_HANDLE, {BRENNIK_CLIENT});
   ClientRequest packet = IdentifyRequest{socket}.Encode();
   const uint32_t code = SendClientRequest(handle, packet);
   const IdentifyReply reply = IdentifyReply::Decode(packet);
   if (code != CS_SUCCESS || reply.status != 0 || reply.mediaType != MEDIA_FLASH)
-    ShowMessageAndStop(NO_DRIVE_PARAMETERS);
+    ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   return reply;
 }
 
@@ -130,7 +127,7 @@ void IdentifyCard(uint16_t socket, const RunContext& run) {
       case MEDIA_FLASH: ShowFlashScreen(reply.data, run); return;
       case MEDIA_SRAM: ShowSramScreen(reply.data, run); return;
       case MEDIA_ATA: ShowAtaScreen(reply.data, run); return;
-      default: ShowMessageAndStop(NOT_SUPPORTED_FOR_CARD, {socket}); return;
+      default: ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket}); return;
     }
   }
   if (reply.status == IdentifyReply::DEFER_TO_FLASH_CLIENT ||
@@ -138,7 +135,7 @@ void IdentifyCard(uint16_t socket, const RunContext& run) {
     ShowFlashScreen(IdentifyThroughFlashClient(socket).data, run);
     return;
   }
-  ShowMessageAndStop(NO_DRIVE_PARAMETERS);
+  ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
 }
 
 void ShowSramScreen(const uint8_t* data, const RunContext& run) {

@@ -13,6 +13,7 @@
 #include "commands/transferdata.h"
 #include "commands/transferrange.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
 #include "host/datafile.h"
@@ -23,16 +24,8 @@ constexpr uint32_t WHOLE_LENGTH = 0xFFFFFFFF;
 constexpr uint32_t STATUS_LENGTH = 6;
 constexpr uint16_t WRITE_PROTECTED = 0x0001;
 
-constexpr MessageCode LENGTH_UNKNOWN = MSG_FATAL | 0x1B;
-constexpr MessageCode NO_DRIVE_PARAMETERS = MSG_FATAL | 0x1E;
-constexpr MessageCode NOT_SUPPORTED_FOR_CARD = MSG_FATAL | 0x1F;
-constexpr MessageCode CARD_WRITE_PROTECTED = MSG_FATAL | 0x28;
-constexpr MessageCode ABORTED_BY_USER = MSG_FATAL | 0x29;
-constexpr MessageCode CANNOT_OPEN_TO_READ = MSG_FATAL | 0x2A;
-constexpr MessageCode CANNOT_OPEN_TO_WRITE = MSG_FATAL | 0x2B;
-
 void AskOrStop(const char* prompt) {
-  if (AskUser(prompt, "YN") == 'N') ShowMessageAndStop(ABORTED_BY_USER);
+  if (AskUser(prompt, "YN") == 'N') ShowMessageAndStop(MSG_ABORTED_BY_USER);
 }
 
 // Only ATA, SRAM and FLASH cards have memory this command can reach.
@@ -42,10 +35,10 @@ void RequireSupportedCard(uint16_t socket) {
   if (code != CS_SUCCESS)
     ReportRequestError(code, socket, "Can't get Identify Card information.\n");
   const IdentifyReply reply = IdentifyReply::Decode(packet);
-  if (reply.status != 0) ShowMessageAndStop(NO_DRIVE_PARAMETERS);
+  if (reply.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   if (reply.mediaType != MEDIA_ATA && reply.mediaType != MEDIA_SRAM &&
       reply.mediaType != MEDIA_FLASH)
-    ShowMessageAndStop(NOT_SUPPORTED_FOR_CARD, {socket});
+    ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket});
 }
 
 // The FLASH client's size when it gives one, else the media size of the volume.
@@ -65,7 +58,7 @@ void RefuseWriteProtectedCard(uint16_t socket) {
   const uint32_t code = CallCardServices(CS_GET_STATUS, nullptr, &pointer, STATUS_LENGTH, packet);
   if (code != CS_SUCCESS)
     ReportRequestError(code, socket, "Can't retrieve the current status of a PC Card\n");
-  if (LoadLe16(packet + 2) & WRITE_PROTECTED) ShowMessageAndStop(CARD_WRITE_PROTECTED, {socket});
+  if (LoadLe16(packet + 2) & WRITE_PROTECTED) ShowMessageAndStop(MSG_WRITE_PROTECTED, {socket});
 }
 
 void StopUnlessOnCard(uint32_t address, uint32_t length, uint32_t cardSize, std::FILE* file) {
@@ -87,7 +80,7 @@ std::FILE* OpenFileForReadingCard(const char* fileName, uint32_t address, uint32
   }
   std::FILE* file = nullptr;
   if (host::OpenDataFile(fileName, 1, &file) == host::NO_DATA_FILE)
-    ShowMessageAndStop(CANNOT_OPEN_TO_WRITE, {fileName});
+    ShowMessageAndStop(MSG_CANNOT_OPEN_TO_WRITE, {fileName});
   return file;
 }
 
@@ -96,12 +89,12 @@ std::FILE* OpenFileForWritingCard(const char* fileName, uint32_t address, uint32
                                   uint32_t cardSize) {
   std::FILE* file = nullptr;
   if (host::OpenDataFile(fileName, 0, &file) == host::NO_DATA_FILE)
-    ShowMessageAndStop(CANNOT_OPEN_TO_READ, {fileName});
+    ShowMessageAndStop(MSG_CANNOT_OPEN_TO_READ, {fileName});
   const uint32_t fileLength = host::GetDataFileLength(file);
   if (*length == WHOLE_LENGTH) {
     if (fileLength == host::UNKNOWN_FILE_LENGTH) {
       host::CloseDataFile(file);
-      ShowMessageAndStop(LENGTH_UNKNOWN, {fileName});
+      ShowMessageAndStop(MSG_LENGTH_UNKNOWN, {fileName});
     }
     *length = fileLength;
   }

@@ -4,8 +4,8 @@
 #include "cardaccess/volumes.h"
 #include "cardaccess/zorp.h"
 #include "commands/driveflag.h"
-#include "commands/erasemessages.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "commands/ftlformat.h"
 #include "commands/identify.h"
 #include "commands/rawtransfer.h"
+#include "console/messagenumbers.h"
 #include "console/messages.h"
 #include "console/runcontext.h"
 #include "ffs2/copyfromcard.h"
@@ -17,10 +18,6 @@
 #include "frontend/settings.h"
 
 namespace {
-
-constexpr MessageCode MSG_SOCKET_NOT_DEFINED = MSG_FATAL | 0x33;
-constexpr MessageCode MSG_FILE_NOT_DEFINED = MSG_FATAL | 0x34;
-constexpr MessageCode MSG_PATH_NOT_DEFINED = MSG_FATAL | 0x35;
 
 struct DispatchLine {
   bool (*requested)();

@@ -2,7 +2,7 @@
 // layer's word, cardaccess/onoffword.h).
 #include <cstdint>
 
-#include "frontend/optionerrors.h"
+#include "console/messagenumbers.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
 
