@@ -19,7 +19,6 @@
 
 #include "console/interaction.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 #include "host/console.h"
 #include "host/sleep.h"
 
@@ -90,12 +89,12 @@ int Disarmed() {
 }
 
 int Cursor(bool silent) {
-  Settings.SilentMode = silent ? 1 : 0;
+  Output->silent = silent;
   const uint16_t hidden = SetCursorShape(0);
   const uint16_t block = SetCursorShape(1);
   const uint16_t normal = SetCursorShape(2);
   const uint16_t unknown = SetCursorShape(3);
-  Settings.SilentMode = 0;  // the results are shown all the same
+  Output->silent = false;  // the results are shown all the same
   Output->Print("\nCURSOR=%d,%d,%d,%d\n", hidden, block, normal, unknown);
   return 0;
 }

@@ -2,21 +2,15 @@
 
 #include "cardlibs/kelva.h"
 #include "cardlibs/zorp.h"
+#include "console/messagenumbers.h"
 #include "console/messages.h"
+#include "host/littleendian.h"
 #include "host/littleendian.h"
 
 namespace {
 
 constexpr uint32_t CARD_SERVICES_INFO_LENGTH = 17;
 constexpr uint32_t STATUS_LENGTH = 6;
-
-constexpr MessageCode CLIENT_MISSING = MSG_FATAL | 0x11;
-constexpr MessageCode SOCKET_INVALID = MSG_FATAL | 0x13;
-constexpr MessageCode NO_CS_HANDLE = MSG_FATAL | 0x19;
-constexpr MessageCode CS_ERROR_CODE = MSG_FATAL | 0x1C;
-constexpr MessageCode NO_CARD_IN_SOCKET = MSG_FATAL | 0x1D;
-constexpr MessageCode NOT_SUPPORTED_FOR_CARD = MSG_FATAL | 0x1F;
-constexpr MessageCode SOCKET_IN_USE = MSG_FATAL | 0x20;
 
 // GetStatus of the socket; false when Card Services refused it.
 bool ReadCardState(uint16_t socket, uint16_t* cardState) {
@@ -63,8 +57,8 @@ uint16_t IsCardWriteProtected(uint16_t socket) {
 uint16_t GetClientHandle(const char* clientName) {
   uint32_t handle = NO_HANDLE;
   const uint32_t result = ZORPGethClient(clientName, &handle);
-  if (result == ZORP_CLIENT_NOT_INSTALLED) ShowMessageAndStop(CLIENT_MISSING, {clientName});
-  if (result != 0) ShowMessageAndStop(NO_CS_HANDLE, {clientName});
+  if (result == ZORP_CLIENT_NOT_INSTALLED) ShowMessageAndStop(MSG_CLIENT_NOT_INSTALLED, {clientName});
+  if (result != 0) ShowMessageAndStop(MSG_NO_CS_HANDLE, {clientName});
   return static_cast<uint16_t>(handle);
 }
 
@@ -75,19 +69,19 @@ void ReportRequestError(uint32_t code, uint16_t socket, const char* text) {
   switch (code & 0xFFFF) {
     case CS_BAD_SOCKET:
     case CS_BAD_ARGS:
-      ShowMessageAndStop(SOCKET_INVALID, {socket});
+      ShowMessageAndStop(MSG_SOCKET_INVALID, {socket});
       return;
     case CS_NO_CARD:
-      ShowMessageAndStop(NO_CARD_IN_SOCKET, {socket});
+      ShowMessageAndStop(MSG_NO_CARD_IN_SOCKET, {socket});
       return;
     case CS_UNSUPPORTED_FUNCTION:
-      ShowMessageAndStop(NOT_SUPPORTED_FOR_CARD, {socket});
+      ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket});
       return;
     case CS_IN_USE:
-      ShowMessageAndStop(SOCKET_IN_USE, {socket});
+      ShowMessageAndStop(MSG_SOCKET_IN_USE, {socket});
       return;
     default:
-      ShowMessageAndStop(CS_ERROR_CODE, {code & 0xFFFF, text ? text : "\n"});
+      ShowMessageAndStop(MSG_CS_ERROR_CODE, {code & 0xFFFF, text ? text : "\n"});
       return;
   }
 }

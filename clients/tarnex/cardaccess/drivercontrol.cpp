@@ -2,12 +2,12 @@
 
 #include "cardaccess/cardservices.h"
 #include "cardaccess/clientrequest.h"
+#include "cardaccess/onoffword.h"
 #include "cardlibs/kelva.h"
 #include "cardlibs/zorp.h"
+#include "console/messagenumbers.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
-#include "frontend/options.h"
-#include "frontend/settings.h"
 
 namespace {
 
@@ -16,14 +16,6 @@ constexpr uint8_t LAST_DRIVE = 31;
 constexpr uint8_t POWER_ON = 1;
 constexpr uint8_t POWER_OFF = 2;
 constexpr uint32_t POWER_QUERY_NOT_ANSWERED = 25;
-
-constexpr MessageCode READ_VERIFY_STATE = 0x02;
-constexpr MessageCode FTL_SUPPORT_STATE = 0x03;
-constexpr MessageCode PRIVATE_FLAG_STATE = 0x04;
-constexpr MessageCode SOCKET_POWER_STATE = 0x07;
-constexpr MessageCode UNKNOWN_FLAG_INDEX = MSG_FATAL | 0x15;
-constexpr MessageCode GENERAL_FAILURE = MSG_FATAL | 0x18;
-constexpr MessageCode UNMOUNT_FAILED = MSG_FATAL | 0x3F;
 
 struct PrivateFlag {
   uint16_t index;
@@ -53,10 +45,6 @@ const char* OnOff(uint32_t state) {
   return state != 0 ? "ON" : "OFF";
 }
 
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
-
 }  // namespace
 
 void ReadVerifyCommand(uint16_t value) {
@@ -64,17 +52,17 @@ void ReadVerifyCommand(uint16_t value) {
   const uint32_t code = SendClientRequest(MIRVA_CLIENT, packet);
   if (code != CS_SUCCESS)
     ReportRequestError(code, NO_SOCKET, "Can't change number of retries for Read Verify command\n");
-  ShowMessage(READ_VERIFY_STATE, {value != 0 ? "enable" : "disable"});
+  ShowMessage(MSG_READ_VERIFY_STATE, {value != 0 ? "enable" : "disable"});
 }
 
 void FtlSupportCommand(uint16_t value) {
   ClientRequest packet = FtlSupportRequest{value}.Encode();
   const uint32_t code = SendClientRequest(BRENNIK_CLIENT, packet);
   if (code != CS_SUCCESS) ReportRequestError(code, NO_SOCKET, nullptr);
-  ShowMessage(FTL_SUPPORT_STATE, {OnOff(value)});
+  ShowMessage(MSG_FTL_SUPPORT_STATE, {OnOff(value)});
 }
 
-void UnmountAllCommand() {
+void UnmountAllCommand(const RunContext& run) {
   for (uint8_t drive = FIRST_DRIVE; drive <= LAST_DRIVE; ++drive) {
     if (static_cast<uint16_t>(ZORPOpenTARNEXVolume(drive)) == 0) continue;
     if (static_cast<uint16_t>(ZORPIsTARNEXVolume(drive)) == 0) {
@@ -83,9 +71,9 @@ void UnmountAllCommand() {
     }
     const char letter = static_cast<char>('A' + drive - 1);
     if (static_cast<uint16_t>(ZORPUnMountTARNEXVolume(drive)) == 1) {
-      if (!Silent()) Output->Print("The drive '%c' was unmount.\n", letter);
+      if (!run.silent) Output->Print("The drive '%c' was unmount.\n", letter);
     } else {
-      AlertMessage(UNMOUNT_FAILED, {letter});
+      AlertMessage(MSG_UNMOUNT_FAILED, {letter});
     }
     ZORPCloseTARNEXVolume(drive);
   }
@@ -95,7 +83,7 @@ void SocketPowerCommand(uint16_t socket, uint8_t action) {
   uint32_t changed = 1;
   if (action == POWER_ON) changed = static_cast<uint16_t>(ZORPRestorePower(socket));
   if (action == POWER_OFF) changed = static_cast<uint16_t>(ZORPRemovePower(socket));
-  if (changed != 1) ShowMessageAndStop(GENERAL_FAILURE);
+  if (changed != 1) ShowMessageAndStop(MSG_GENERAL_FAILURE);
 
   uint32_t mode = 0;
   uint32_t power = 0;
@@ -105,11 +93,11 @@ void SocketPowerCommand(uint16_t socket, uint8_t action) {
     if (returnCode == CS_SUCCESS) returnCode = POWER_QUERY_NOT_ANSWERED;
     ReportRequestError(returnCode, socket, "");
   }
-  ShowMessage(SOCKET_POWER_STATE, {socket, power == 1 ? "ON" : "OFF", PowerModeText(mode)});
+  ShowMessage(MSG_SOCKET_POWER_STATE, {socket, power == 1 ? "ON" : "OFF", PowerModeText(mode)});
 }
 
 void PrivateFlagCommand(uint16_t index, const char* valueText) {
-  if (index > HIGHEST_FLAG_INDEX) AlertMessage(UNKNOWN_FLAG_INDEX, {index});
+  if (index > HIGHEST_FLAG_INDEX) AlertMessage(MSG_UNKNOWN_FLAG_INDEX, {index});
   const uint16_t handle = GetClientHandle(BRENNIK_CLIENT);
   const bool setting = valueText != nullptr && valueText[0] != '\0';
 
@@ -125,12 +113,12 @@ void PrivateFlagCommand(uint16_t index, const char* valueText) {
     if (code != CS_SUCCESS) ReportRequestError(code, NO_SOCKET, nullptr);
     state = QueryPrivateFlagReply::Decode(packet).state;
   }
-  ShowMessage(PRIVATE_FLAG_STATE, {PrivateFlagName(index), OnOff(state)});
+  ShowMessage(MSG_PRIVATE_FLAG_STATE, {PrivateFlagName(index), OnOff(state)});
 }
 
 const char* PrivateFlagName(uint16_t index) {
   for (const PrivateFlag& flag : PRIVATE_FLAGS)
     if (flag.index == index) return flag.name;
-  AlertMessage(UNKNOWN_FLAG_INDEX, {index});
+  AlertMessage(MSG_UNKNOWN_FLAG_INDEX, {index});
   return "";
 }

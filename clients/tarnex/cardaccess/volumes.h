@@ -3,18 +3,29 @@
 
 #include <cstdint>
 
-#include "frontend/settings.h"
+#include "cardaccess/cardtarget.h"
+#include "console/runcontext.h"
 
 // Drive index (0 = A:) of TARNEX's drive on the socket, 0xFF when none is allocated.
 uint8_t FindSocketDrive(uint16_t socket, uint8_t* allocated);
-// Opens and locks the volume of the target and returns its drive number (1 = A:); a
-// drive-letter target is replaced by the socket of that drive.
+// A volume opened and locked for a target: its drive (1 = A:) and the socket it sits on.
+struct OpenedVolume {
+  uint8_t drive;
+  uint16_t socket;
+};
+// Opens and locks the volume of the target; a drive letter is looked up as a socket only
+// once the volume is held. Every failure reports its message and ends the run.
+OpenedVolume OpenTargetVolume(CardTarget target);
+// The same for callers that do not hold their card through a CardSession yet: returns the
+// drive and replaces a drive-letter target by its socket.
 uint8_t OpenCardVolume(CardTarget* target);
 uint16_t DriveToSocket(uint8_t drive);
 void OpenVolume(uint8_t drive);
 // Counts down `seconds`, then forces a media change; non-zero = done.
+uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds, const RunContext& run);
+// The same, silent as the console is; for callers not yet handed their run context.
 uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds);
 void QueryFlashMediaParameters(uint8_t drive, CardTarget target, uint32_t* mediaSize,
                                uint32_t* eraseBlockSize);
 // The /FC command.
-void ForceMediaChangeCommand(uint16_t socket);
+void ForceMediaChangeCommand(uint16_t socket, const RunContext& run);

@@ -1,23 +1,21 @@
 #include "commands/erasecard.h"
 
 #include "cardaccess/cardservices.h"
+#include "cardaccess/cardsession.h"
 #include "cardaccess/volumes.h"
 #include "cardlibs/kelva.h"
+#include "cardlibs/kelva.h"
 #include "commands/eraseconfirm.h"
-#include "commands/erasemessages.h"
 #include "commands/flasherase.h"
 #include "commands/sectorerase.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 
 namespace {
 
 constexpr uint32_t ERASE_SECONDS_PER_MIB = 15;
 constexpr uint16_t FDISK_INDICATOR = 1;
-
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
 
 IdentifyReply ReadIdentify(uint16_t socket) {
   ClientRequest packet = IdentifyRequest{socket}.Encode();
@@ -35,9 +33,9 @@ DriveGeometryReply ReadGeometry(uint16_t socket) {
   return DriveGeometryReply::Decode(packet);
 }
 
-void ConfirmLongErase(uint32_t size) {
+void ConfirmLongErase(uint32_t size, const RunContext& run) {
   const uint32_t minutes = (size / 0x100000) * ERASE_SECONDS_PER_MIB / 60;
-  if (!Silent())
+  if (!run.silent)
     Output->Print("Depending from your PC's speed Erase process can take up to %d min. of time.\n",
                   minutes);
   if (AskUser("Proceed with Erase?", "YN") == 'N') ShowMessageAndStop(MSG_ABORTED_BY_USER);
@@ -53,21 +51,22 @@ uint32_t SectorEraseSize(const DriveGeometryReply& geometry) {
   return static_cast<uint32_t>(bytes);
 }
 
-void EraseCard(CardTarget target, uint16_t assumeYes) {
+void EraseCard(CardTarget target, uint16_t unitLimit, const RunContext& run) {
   GetClientHandle(TARNEX_CLIENT);
-  const uint8_t drive = OpenCardVolume(&target);
-  const uint16_t socket = target;  // a drive letter has been resolved to its socket
+  CardSession card(target);
+  const uint16_t socket = card.Socket();
 
-  const IdentifyReply card = ReadIdentify(socket);
-  if (card.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
+  const IdentifyReply identify = ReadIdentify(socket);
+  if (identify.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   // Asked for every kind of card, although only the sector erase uses it.
   const DriveGeometryReply geometry = ReadGeometry(socket);
   if (IsCardWriteProtected(socket) != 0) ShowMessageAndStop(MSG_WRITE_PROTECTED, {socket});
-  if (assumeYes == 0) ConfirmErase(socket);
+  if (!run.assumeYes) ConfirmErase(socket, run);
 
-  switch (card.mediaType) {
+  switch (identify.mediaType) {
     case MEDIA_FLASH:
-      EraseFlashMedia(drive, socket, nullptr);
+      EraseFlashMedia(card.Drive(), socket, nullptr, unitLimit, run);
+      card.LeaveToRunEnd();
       return;
     case MEDIA_SRAM:
     case MEDIA_ATA:
@@ -77,9 +76,9 @@ void EraseCard(CardTarget target, uint16_t assumeYes) {
   }
 
   const uint32_t size = SectorEraseSize(geometry);
-  if (assumeYes == 0 && size >= LargeCardSize) ConfirmLongErase(size);
-  EraseSectors(drive, size, socket);
-  if (Silent()) return;
+  if (!run.assumeYes && size >= LargeCardSize) ConfirmLongErase(size, run);
+  EraseSectors(card, size, run);
+  if (run.silent) return;
   if (geometry.indicator == FDISK_INDICATOR) {
     Output->Print("You have to use FDISK or/and FORMAT to continue using this card.\n");
   } else {

@@ -1,12 +1,17 @@
 #include "commands/eraseconfirm.h"
 
-#include "commands/erasemessages.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 
-void ConfirmErase(uint16_t socket) {
-  if (Settings.SilentMode == 0)
+void ConfirmErase(uint16_t socket, const RunContext& run) {
+  if (!run.silent)
     Output->Print("\nWARNING: ALL DATA ON THE CARD IN THE SOCKET %d WILL BE LOST!\n", socket);
   if (AskUser("Proceed with Erase?", "YN") == 'N') ShowMessageAndStop(MSG_ABORTED_BY_USER);
+}
+
+void ConfirmErase(uint16_t socket) {
+  RunContext run;
+  run.silent = Output != nullptr && Output->silent;
+  ConfirmErase(socket, run);
 }

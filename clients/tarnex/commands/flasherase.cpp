@@ -7,21 +7,16 @@
 #include "cardaccess/volumes.h"
 #include "cardlibs/zorp.h"
 #include "commands/badblocklist.h"
-#include "commands/erasemessages.h"
 #include "commands/eraseprogress.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 
 namespace {
 
 constexpr uint16_t ERASE_DONE = 0xFFFF;
 constexpr uint16_t MEDIA_PARAMETERS_READ = 1;
 constexpr uint16_t RESET_WAIT_SECONDS = 5;
-
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
 
 struct FlashMediaParameters {
   bool read = false;
@@ -54,7 +49,8 @@ bool EveryEraseBlockBad(uint8_t drive, uint32_t badCount) {
 
 }  // namespace
 
-void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks) {
+void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks, uint16_t unitLimit,
+                     const RunContext& run) {
   RefuseZeroEraseBlock(drive);
   std::unique_ptr<BadBlockList> ownList;
   BadBlockList* list = badBlocks;
@@ -66,9 +62,9 @@ void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks) {
 
   EnableBreakHandler();
   SetCursorShape(0);
-  if (!Silent()) Output->Print("Erasing card. Please wait...");
-  const uint16_t result = static_cast<uint16_t>(ZORPEraseFlashCard(
-      drive, OnBadEraseBlock, OnEraseProgress, 0, list, Settings.UnitLimit));
+  if (!run.silent) Output->Print("Erasing card. Please wait...");
+  const uint16_t result = static_cast<uint16_t>(
+      ZORPEraseFlashCard(drive, OnBadEraseBlock, OnEraseProgress, 0, list, unitLimit));
   bool aborted = false;
   bool removed = false;
   if (result != ERASE_DONE) {
@@ -80,7 +76,7 @@ void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks) {
   ClearProgressLine();
 
   // A pulled card has no socket left to reset.
-  if (!removed) ResetSocket(drive, socket, RESET_WAIT_SECONDS);
+  if (!removed) ResetSocket(drive, socket, RESET_WAIT_SECONDS, run);
   if (result != ERASE_DONE) {
     if (removed) ShowMessageAndStop(MSG_CARD_REMOVED);
     if (aborted) ShowMessageAndStop(MSG_ABORTED_BY_USER);
@@ -89,7 +85,13 @@ void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks) {
 
   const uint32_t badCount = list->Count();
   if (badCount == 0) return;
-  if (!Silent()) Output->Print("%u bad erase block(s) were detected.\n", badCount);
+  if (!run.silent) Output->Print("%u bad erase block(s) were detected.\n", badCount);
   if (EveryEraseBlockBad(drive, badCount)) ShowMessageAndStop(MSG_TOO_MANY_ERRORS);
   ShowMessage(MSG_CARD_ERASED, {socket});
+}
+
+void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks) {
+  RunContext run;
+  run.silent = Output != nullptr && Output->silent;
+  EraseFlashMedia(drive, socket, badBlocks, ALL_ERASE_UNITS, run);
 }

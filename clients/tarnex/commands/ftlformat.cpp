@@ -4,16 +4,17 @@
 #include <new>
 
 #include "cardaccess/cardservices.h"
+#include "cardaccess/cardsession.h"
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/volumes.h"
 #include "cardlibs/zorp.h"
 #include "commands/badblocklist.h"
 #include "commands/eraseconfirm.h"
-#include "commands/erasemessages.h"
 #include "commands/eraseprogress.h"
 #include "commands/flasherase.h"
 #include "commands/formatcommand.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 #include "host/commandinterpreter.h"
 
@@ -24,31 +25,28 @@ constexpr uint32_t MINIMUM_GOOD_BLOCKS = 2;
 constexpr int RESET_ATTEMPTS = 3;
 constexpr uint32_t FAILURE_PAUSE_TICKS = 3;
 
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
-
 // Resets the socket until the driver confirms it, at most three times; the last result.
-uint16_t ResetAfterBuild(uint8_t drive, uint16_t socket) {
+uint16_t ResetAfterBuild(uint8_t drive, uint16_t socket, const RunContext& run) {
   uint16_t result = 0;
   for (int attempt = 0; attempt < RESET_ATTEMPTS && result == 0; ++attempt)
-    result = ResetSocket(drive, socket, 0);
+    result = ResetSocket(drive, socket, 0, run);
   return result;
 }
 
 }  // namespace
 
-void FtlFormat(CardTarget target, const char* fileSystem, uint16_t assumeYes) {
-  const bool runFormat = !NamesNoFileSystem(fileSystem);
+void FtlFormat(const FtlFormatOptions& options, const RunContext& run) {
+  const bool runFormat = !NamesNoFileSystem(options.fileSystem);
   GetClientHandle(TARNEX_CLIENT);
-  const uint8_t drive = OpenCardVolume(&target);
-  const uint16_t socket = target;  // a drive letter has been resolved to its socket
+  CardSession card(options.target);
+  const uint8_t drive = card.Drive();
+  const uint16_t socket = card.Socket();
 
   const uint16_t type = static_cast<uint16_t>(ZORPGetCardMediaType(drive));
   if (type == MEDIA_TYPE_UNKNOWN) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   if (type != MEDIA_FLASH) ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket});
   if (IsCardWriteProtected(socket) != 0) ShowMessageAndStop(MSG_WRITE_PROTECTED, {socket});
-  if (assumeYes == 0 && Settings.SkipErase == 0) ConfirmErase(socket);
+  if (!run.assumeYes && !options.skipErase) ConfirmErase(socket, run);
 
   uint32_t mediaSize = 0;
   uint32_t blockSize = 1;
@@ -57,29 +55,30 @@ void FtlFormat(CardTarget target, const char* fileSystem, uint16_t assumeYes) {
   if (blockSize == 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   std::unique_ptr<BadBlockList> badBlocks(new (std::nothrow) BadBlockList);
   if (!badBlocks) ShowMessageAndStop(MSG_NO_MEMORY);
-  if (Settings.SkipErase == 0) EraseFlashMedia(drive, socket, badBlocks.get());
+  if (!options.skipErase)
+    EraseFlashMedia(drive, socket, badBlocks.get(), options.unitLimit, run);
 
   const uint32_t blockCount = mediaSize / blockSize;
   const uint32_t badCount = badBlocks->Count();
   if (uint64_t{blockCount} < uint64_t{badCount} + MINIMUM_GOOD_BLOCKS)
     ShowMessageAndStop(MSG_TOO_FEW_ERASE_BLOCKS, {socket});
 
-  if (!Silent()) Output->Print("FTL Format in progress...");
+  if (!run.silent) Output->Print("FTL Format in progress...");
   SetCursorShape(0);
   ShowProgress(1, 0, 0, nullptr);
   EnableBreakHandler();
   uint16_t result = static_cast<uint16_t>(
       ZORPProduceFTLFormat(drive, 0, blockCount, blockSize, OnEraseProgress, 0,
-                           badCount > 0 ? badBlocks.get() : nullptr, Settings.UnitLimit));
+                           badCount > 0 ? badBlocks.get() : nullptr, options.unitLimit));
   badBlocks.reset();
   ClearProgressLine();
   const bool aborted = IsBreakRequested() != 0;
   const bool removed = static_cast<uint16_t>(ZORPIsDriveRemoved(drive)) != 0;
 
   if (result != 0) {
-    result = ResetAfterBuild(drive, socket);
-    if (!Silent()) Output->Print("FTL is ready.\n");
-    if (!runFormat && !Silent()) Output->Print("Please use FORMAT before using this card.\n");
+    result = ResetAfterBuild(drive, socket, run);
+    if (!run.silent) Output->Print("FTL is ready.\n");
+    if (!runFormat && !run.silent) Output->Print("Please use FORMAT before using this card.\n");
   }
   DisableBreakHandler();
   EndProgressLine();
@@ -95,9 +94,9 @@ void FtlFormat(CardTarget target, const char* fileSystem, uint16_t assumeYes) {
     } else {
       ShowMessage(MSG_FTL_FORMAT_FAILED, {socket});
     }
-    if (!removed) ResetSocket(drive, socket, 0);
+    if (!removed) ResetSocket(drive, socket, 0, run);
   }
-  ZORPCloseTARNEXVolume(drive);
+  card.Close();
 
   // FORMAT needs the volume that this command held until now.
   if (result != 0 && runFormat) host::RunCommandInterpreter(FormatCommandLine(drive).c_str());

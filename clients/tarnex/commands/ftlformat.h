@@ -3,10 +3,19 @@
 
 #include <cstdint>
 
-#include "frontend/settings.h"
+#include "cardaccess/cardtarget.h"
+#include "commands/flasherase.h"
+#include "console/runcontext.h"
 
-// Checks the card, erases it (unless /SE), lets the library build the FTL partition,
+struct FtlFormatOptions {
+  CardTarget target = TARGET_NONE;
+  const char* fileSystem = "FAT";        // "NONE" (any case): no FORMAT afterwards
+  uint16_t unitLimit = ALL_ERASE_UNITS;  // of the erase and of the build
+  bool skipErase = false;                // /SE: neither asked nor erased
+};
+
+// Checks the card, erases it (unless skipErase), lets the library build the FTL partition,
 // resets the socket and, unless the file system is "NONE", runs FORMAT once the volume is
 // closed. The checks and the erase end the run on failure; a failed build is reported and
 // the command returns.
-void FtlFormat(CardTarget target, const char* fileSystem, uint16_t assumeYes);
+void FtlFormat(const FtlFormatOptions& options, const RunContext& run);

@@ -3,16 +3,12 @@
 #include "cardaccess/cardservices.h"
 #include "cardaccess/clientrequest.h"
 #include "cardlibs/kelva.h"
+#include "console/messagenumbers.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 #include "host/littleendian.h"
 
 namespace {
-
-constexpr MessageCode NO_CS_HANDLE = MSG_FATAL | 0x19;
-constexpr MessageCode NO_DRIVE_PARAMETERS = MSG_FATAL | 0x1E;
-constexpr MessageCode NOT_SUPPORTED_FOR_CARD = MSG_FATAL | 0x1F;
 
 // Region records after the count (2 bytes) and the bias address (4 bytes).
 constexpr uint16_t REGIONS_OFFSET = 6;
@@ -23,10 +19,6 @@ constexpr uint16_t SRAM_RECORDS_THAT_FIT =
     (IdentifyReply::DATA_SIZE - REGIONS_OFFSET) / SRAM_RECORD_SIZE;
 constexpr uint16_t FLASH_RECORDS_THAT_FIT =
     (IdentifyReply::DATA_SIZE - REGIONS_OFFSET) / FLASH_RECORD_SIZE;
-
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
 
 uint16_t AtaWord(const uint8_t* data, unsigned word) {
   return LoadLe16(data + 2 * word);
@@ -112,18 +104,18 @@ void PrintFlashRegion(uint16_t number, const FlashRegion& region) {
 // The identify request again, this time to the FLASH client; only a FLASH answer counts.
 IdentifyReply IdentifyThroughFlashClient(uint16_t socket) {
   const uint16_t handle = GetClientHandle(BRENNIK_CLIENT);
-  if (handle == NO_HANDLE) ShowMessageAndStop(NO_CS_HANDLE, {BRENNIK_CLIENT});
+  if (handle == NO_HANDLE) ShowMessageAndStop(MSG_NO_CS_HANDLE, {BRENNIK_CLIENT});
   ClientRequest packet = IdentifyRequest{socket}.Encode();
   const uint32_t code = SendClientRequest(handle, packet);
   const IdentifyReply reply = IdentifyReply::Decode(packet);
   if (code != CS_SUCCESS || reply.status != 0 || reply.mediaType != MEDIA_FLASH)
-    ShowMessageAndStop(NO_DRIVE_PARAMETERS);
+    ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   return reply;
 }
 
 }  // namespace
 
-void IdentifyCard(uint16_t socket) {
+void IdentifyCard(uint16_t socket, const RunContext& run) {
   ClientRequest packet = IdentifyRequest{socket}.Encode();
   const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
   if (code != CS_SUCCESS)
@@ -132,22 +124,22 @@ void IdentifyCard(uint16_t socket) {
 
   if (reply.status == 0) {
     switch (reply.mediaType) {
-      case MEDIA_FLASH: ShowFlashScreen(reply.data); return;
-      case MEDIA_SRAM: ShowSramScreen(reply.data); return;
-      case MEDIA_ATA: ShowAtaScreen(reply.data); return;
-      default: ShowMessageAndStop(NOT_SUPPORTED_FOR_CARD, {socket}); return;
+      case MEDIA_FLASH: ShowFlashScreen(reply.data, run); return;
+      case MEDIA_SRAM: ShowSramScreen(reply.data, run); return;
+      case MEDIA_ATA: ShowAtaScreen(reply.data, run); return;
+      default: ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket}); return;
     }
   }
   if (reply.status == IdentifyReply::DEFER_TO_FLASH_CLIENT ||
       reply.status == IdentifyReply::DEFER_TO_FLASH_CLIENT_TOO) {
-    ShowFlashScreen(IdentifyThroughFlashClient(socket).data);
+    ShowFlashScreen(IdentifyThroughFlashClient(socket).data, run);
     return;
   }
-  ShowMessageAndStop(NO_DRIVE_PARAMETERS);
+  ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
 }
 
-void ShowSramScreen(const uint8_t* data) {
-  if (Silent()) return;
+void ShowSramScreen(const uint8_t* data, const RunContext& run) {
+  if (run.silent) return;
   Output->Print("\n");
   Output->Print("  Identify SRAM Drive Information\n=====================================\n");
   Output->Print("\n");
@@ -163,8 +155,8 @@ void ShowSramScreen(const uint8_t* data) {
   }
 }
 
-void ShowFlashScreen(const uint8_t* data) {
-  if (Silent()) return;
+void ShowFlashScreen(const uint8_t* data, const RunContext& run) {
+  if (run.silent) return;
   Output->Print("\n");
   Output->Print("  Identify FLASH Drive Information\n======================================\n");
   Output->Print("\n");
@@ -174,8 +166,8 @@ void ShowFlashScreen(const uint8_t* data) {
     PrintFlashRegion(i, DecodeFlashRegion(data + REGIONS_OFFSET + FLASH_RECORD_SIZE * i));
 }
 
-void ShowAtaScreen(const uint8_t* data) {
-  if (Silent()) return;
+void ShowAtaScreen(const uint8_t* data, const RunContext& run) {
+  if (run.silent) return;
   Output->Print("\n");
   Output->Print("  Identify ATA Drive Information\n==================================\n");
   Output->Print("\n");

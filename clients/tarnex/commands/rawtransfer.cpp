@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cardaccess/cardservices.h"
+#include "cardaccess/cardsession.h"
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/volumes.h"
 #include "cardlibs/kelva.h"
@@ -11,6 +12,7 @@
 #include "commands/transferdata.h"
 #include "commands/transferrange.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
 #include "host/datafile.h"
@@ -22,20 +24,8 @@ constexpr uint32_t WHOLE_LENGTH = 0xFFFFFFFF;
 constexpr uint32_t STATUS_LENGTH = 6;
 constexpr uint16_t WRITE_PROTECTED = 0x0001;
 
-constexpr MessageCode LENGTH_UNKNOWN = MSG_FATAL | 0x1B;
-constexpr MessageCode NO_DRIVE_PARAMETERS = MSG_FATAL | 0x1E;
-constexpr MessageCode NOT_SUPPORTED_FOR_CARD = MSG_FATAL | 0x1F;
-constexpr MessageCode CARD_WRITE_PROTECTED = MSG_FATAL | 0x28;
-constexpr MessageCode ABORTED_BY_USER = MSG_FATAL | 0x29;
-constexpr MessageCode CANNOT_OPEN_TO_READ = MSG_FATAL | 0x2A;
-constexpr MessageCode CANNOT_OPEN_TO_WRITE = MSG_FATAL | 0x2B;
-
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
-
 void AskOrStop(const char* prompt) {
-  if (AskUser(prompt, "YN") == 'N') ShowMessageAndStop(ABORTED_BY_USER);
+  if (AskUser(prompt, "YN") == 'N') ShowMessageAndStop(MSG_ABORTED_BY_USER);
 }
 
 // Only ATA, SRAM and FLASH cards have memory this command can reach.
@@ -45,10 +35,10 @@ void RequireSupportedCard(uint16_t socket) {
   if (code != CS_SUCCESS)
     ReportRequestError(code, socket, "Can't get Identify Card information.\n");
   const IdentifyReply reply = IdentifyReply::Decode(packet);
-  if (reply.status != 0) ShowMessageAndStop(NO_DRIVE_PARAMETERS);
+  if (reply.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   if (reply.mediaType != MEDIA_ATA && reply.mediaType != MEDIA_SRAM &&
       reply.mediaType != MEDIA_FLASH)
-    ShowMessageAndStop(NOT_SUPPORTED_FOR_CARD, {socket});
+    ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket});
 }
 
 // The FLASH client's size when it gives one, else the media size of the volume.
@@ -68,7 +58,7 @@ void RefuseWriteProtectedCard(uint16_t socket) {
   const uint32_t code = CallCardServices(CS_GET_STATUS, nullptr, &pointer, STATUS_LENGTH, packet);
   if (code != CS_SUCCESS)
     ReportRequestError(code, socket, "Can't retrieve the current status of a PC Card\n");
-  if (LoadLe16(packet + 2) & WRITE_PROTECTED) ShowMessageAndStop(CARD_WRITE_PROTECTED, {socket});
+  if (LoadLe16(packet + 2) & WRITE_PROTECTED) ShowMessageAndStop(MSG_WRITE_PROTECTED, {socket});
 }
 
 void StopUnlessOnCard(uint32_t address, uint32_t length, uint32_t cardSize, std::FILE* file) {
@@ -81,16 +71,16 @@ void StopUnlessOnCard(uint32_t address, uint32_t length, uint32_t cardSize, std:
 // Card to file. The range is settled before the file is touched: a transfer that cannot
 // start neither asks to overwrite nor empties an existing file.
 std::FILE* OpenFileForReadingCard(const char* fileName, uint32_t address, uint32_t* length,
-                                  uint32_t cardSize, uint16_t assumeYes) {
+                                  uint32_t cardSize, const RunContext& run) {
   if (*length == WHOLE_LENGTH && address < cardSize) *length = cardSize - address;
   StopUnlessOnCard(address, *length, cardSize, nullptr);
-  if (assumeYes == 0 && host::FileExists(fileName) != 0) {
-    if (!Silent()) Output->Print("WARNING:\nFile '%s' already exists.\n", fileName);
+  if (!run.assumeYes && host::FileExists(fileName) != 0) {
+    if (!run.silent) Output->Print("WARNING:\nFile '%s' already exists.\n", fileName);
     AskOrStop("Overwrite?");
   }
   std::FILE* file = nullptr;
   if (host::OpenDataFile(fileName, 1, &file) == host::NO_DATA_FILE)
-    ShowMessageAndStop(CANNOT_OPEN_TO_WRITE, {fileName});
+    ShowMessageAndStop(MSG_CANNOT_OPEN_TO_WRITE, {fileName});
   return file;
 }
 
@@ -99,12 +89,12 @@ std::FILE* OpenFileForWritingCard(const char* fileName, uint32_t address, uint32
                                   uint32_t cardSize) {
   std::FILE* file = nullptr;
   if (host::OpenDataFile(fileName, 0, &file) == host::NO_DATA_FILE)
-    ShowMessageAndStop(CANNOT_OPEN_TO_READ, {fileName});
+    ShowMessageAndStop(MSG_CANNOT_OPEN_TO_READ, {fileName});
   const uint32_t fileLength = host::GetDataFileLength(file);
   if (*length == WHOLE_LENGTH) {
     if (fileLength == host::UNKNOWN_FILE_LENGTH) {
       host::CloseDataFile(file);
-      ShowMessageAndStop(LENGTH_UNKNOWN, {fileName});
+      ShowMessageAndStop(MSG_LENGTH_UNKNOWN, {fileName});
     }
     *length = fileLength;
   }
@@ -118,30 +108,34 @@ std::FILE* OpenFileForWritingCard(const char* fileName, uint32_t address, uint32
 
 }  // namespace
 
-void RawTransfer(const char* fileName, uint32_t address, uint32_t length,
-                 uint16_t readDirection, CardTarget target, uint16_t assumeYes) {
+void RawTransfer(const RawTransferOptions& options, const RunContext& run) {
+  const char* fileName = options.fileName;
+  const uint32_t address = options.address;
+  const uint16_t readDirection = options.readDirection;
+  uint32_t length = options.length;
   Output->pagingOn = 0;
-  const uint8_t drive = OpenCardVolume(&target);
-  const uint16_t socket = target;
+  CardSession card(options.target);
+  const uint8_t drive = card.Drive();
+  const uint16_t socket = card.Socket();
 
-  if (!Silent()) {
+  if (!run.silent) {
     Output->Print(readDirection != 0 ? "\n\n                 Transfer data from the card:\n"
                                      : "\n\n                 Transfer data to the card:\n");
     Output->Print("=> Socket  %d\n=> File   '%s'\n", socket, fileName);
   }
-  if (assumeYes == 0) AskOrStop("Continue?");
+  if (!run.assumeYes) AskOrStop("Continue?");
 
   RequireSupportedCard(socket);
   const uint32_t cardSize = CardSize(drive, socket);
   if (readDirection == 0) RefuseWriteProtectedCard(socket);
 
   std::FILE* file = readDirection != 0
-                        ? OpenFileForReadingCard(fileName, address, &length, cardSize, assumeYes)
+                        ? OpenFileForReadingCard(fileName, address, &length, cardSize, run)
                         : OpenFileForWritingCard(fileName, address, &length, cardSize);
   if (length > 0) {
-    TransferData(file, drive, readDirection, length, address);
+    TransferData(file, drive, readDirection, length, address, run);
   } else {
     host::CloseDataFile(file);
   }
-  ZORPCloseTARNEXVolume(drive);
+  card.Close();
 }

@@ -1,12 +1,12 @@
 #include "commands/sectorerase.h"
 
+#include "cardaccess/cardsession.h"
 #include "cardaccess/volumes.h"
 #include "cardlibs/zorp.h"
 #include "commands/driveflag.h"
-#include "commands/erasemessages.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 
 namespace {
 
@@ -14,41 +14,40 @@ constexpr uint8_t FLAG_DURING_ERASE = 1;
 constexpr uint32_t FAILED_WRITE_PAUSE_TICKS = 3;
 constexpr uint32_t BAD_SECTOR_LIMIT_PERCENT = 10;
 
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
-
 uint32_t PercentOf(uint32_t part, uint32_t whole) {
   return whole == 0 ? 100 : part * 100 / whole;
 }
 
-void PrintBadSectors(uint32_t badBytes) {
-  if (!Silent()) Output->Print("%lu bad sector(s) were detected.\n", badBytes / ERASE_SECTOR_SIZE);
+void PrintBadSectors(uint32_t badBytes, const RunContext& run) {
+  if (!run.silent)
+    Output->Print("%lu bad sector(s) were detected.\n", badBytes / ERASE_SECTOR_SIZE);
 }
 
 }  // namespace
 
-void FinishSectorErase(uint8_t drive, uint16_t socket, uint8_t previousFlag) {
+void FinishSectorErase(CardSession& card, uint8_t previousFlag, const RunContext& run) {
+  const uint8_t drive = card.Drive();
   DisableBreakHandler();
   EndProgressLine();
   SetCursorShape(2);
   DriveFlagRequest(drive, previousFlag);
   // Also after the card was pulled: the socket is told to look again.
-  ResetSocket(drive, socket, 0);
-  ZORPCloseTARNEXVolume(drive);
+  ResetSocket(drive, card.Socket(), 0, run);
+  card.Close();
 }
 
-void EraseSectors(uint8_t drive, uint32_t size, uint16_t socket) {
+void EraseSectors(CardSession& card, uint32_t size, const RunContext& run) {
+  const uint8_t drive = card.Drive();
   const uint8_t previousFlag = DriveFlagRequest(drive, FLAG_DURING_ERASE);
   const uint8_t zeros[ERASE_SECTOR_SIZE] = {};
   const uint32_t totalSectors = size / ERASE_SECTOR_SIZE;
   const bool large = size >= LargeCardSize;
   uint32_t written = 0;
   uint32_t badBytes = 0;
-  const auto finish = [&] { FinishSectorErase(drive, socket, previousFlag); };
+  const auto finish = [&] { FinishSectorErase(card, previousFlag, run); };
 
   SetCursorShape(0);
-  if (!Silent()) Output->Print("Erasing card. Please wait...");
+  if (!run.silent) Output->Print("Erasing card. Please wait...");
   if (large) {
     ClearProgressLine();
   } else {
@@ -71,7 +70,7 @@ void EraseSectors(uint8_t drive, uint32_t size, uint16_t socket) {
       // Judged by the sectors found bad before this one.
       if (PercentOf(badBytes / ERASE_SECTOR_SIZE, totalSectors) >= BAD_SECTOR_LIMIT_PERCENT) {
         finish();
-        PrintBadSectors(badBytes);
+        PrintBadSectors(badBytes, run);
         ShowMessageAndStop(MSG_TOO_MANY_ERRORS);
       }
       badBytes += n;  // a bad sector is not tried again
@@ -92,6 +91,6 @@ void EraseSectors(uint8_t drive, uint32_t size, uint16_t socket) {
 
   ClearProgressLine();
   finish();
-  if (!Silent()) Output->Print("Total %lu sectors were erased.\n", totalSectors);
-  if (badBytes > 0) PrintBadSectors(badBytes);
+  if (!run.silent) Output->Print("Total %lu sectors were erased.\n", totalSectors);
+  if (badBytes > 0) PrintBadSectors(badBytes, run);
 }

@@ -7,7 +7,6 @@
 #include "commands/transferprogress.h"
 #include "console/interaction.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 #include "host/datafile.h"
 #include "host/pages.h"
 
@@ -17,10 +16,6 @@ constexpr uint16_t PERCENT_MODE = 1;
 constexpr uint16_t CURSOR_HIDDEN = 0;
 constexpr uint16_t READ_STEP = 1;
 constexpr uint16_t WRITE_STEP = 0;
-
-bool Silent() {
-  return Settings.SilentMode != 0;
-}
 
 uint16_t ReadStep(std::FILE* file, uint8_t drive, uint16_t readDirection, uint32_t offset,
                   uint16_t count, uint8_t* buffer) {
@@ -38,23 +33,24 @@ uint16_t WriteStep(std::FILE* file, uint8_t drive, uint16_t readDirection, uint3
 }  // namespace
 
 void TransferData(std::FILE* file, uint8_t drive, uint16_t readDirection, uint32_t length,
-                  uint32_t address) {
+                  uint32_t address, const RunContext& run) {
   void* pages = host::AllocatePages(TRANSFER_BUFFER_SIZE);
   if (pages != nullptr) {
     TransferInChunks(file, drive, readDirection, length, address, static_cast<uint8_t*>(pages),
-                     TRANSFER_BUFFER_SIZE, pages);
+                     TRANSFER_BUFFER_SIZE, pages, run);
     return;
   }
   uint8_t fallback[FALLBACK_BUFFER_SIZE];
   TransferInChunks(file, drive, readDirection, length, address, fallback, FALLBACK_BUFFER_SIZE,
-                   nullptr);
+                   nullptr, run);
 }
 
 void TransferInChunks(std::FILE* file, uint8_t drive, uint16_t readDirection, uint32_t length,
-                      uint32_t address, uint8_t* buffer, uint16_t chunk, void* allocatedBuffer) {
+                      uint32_t address, uint8_t* buffer, uint16_t chunk, void* allocatedBuffer,
+                      const RunContext& run) {
   SetCursorShape(CURSOR_HIDDEN);
   // Unsigned: a length or offset of 2 GiB or more is not shown as a negative number.
-  if (!Silent())
+  if (!run.silent)
     Output->Print(
         "Transfer length: %lu bytes.\nCard offset    : %lu bytes\nData transfer in progress...",
         length, address);
@@ -74,6 +70,6 @@ void TransferInChunks(std::FILE* file, uint8_t drive, uint16_t readDirection, ui
   }
 
   ClearProgressLine();
-  if (!Silent()) Output->Print("Data was transfered.\n");
+  if (!run.silent) Output->Print("Data was transfered.\n");
   FinishTransfer(file, allocatedBuffer, drive, readDirection);
 }

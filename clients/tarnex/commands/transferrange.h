@@ -3,10 +3,8 @@
 
 #include <cstdint>
 
-#include "console/messages.h"
+#include "console/messagenumbers.h"
 
-constexpr MessageCode MSG_OFFSET_BEYOND_CARD = MSG_FATAL | 0x31;
-constexpr MessageCode MSG_CANNOT_TRANSFER_LENGTH = MSG_FATAL | 0x32;
 constexpr MessageCode RANGE_ON_CARD = 0;
 
 // RANGE_ON_CARD, MSG_OFFSET_BEYOND_CARD when the address is at or past the card's end,

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 #include "host/breakflag.h"
 #include "host/clock.h"
 #include "host/console.h"
@@ -19,7 +18,7 @@ constexpr uint32_t KEY_POLL_MS = 20;  // keys are never lost: they wait in the c
 constexpr char DECLINED = 'N';
 
 bool Silent() {
-  return Settings.SilentMode != 0;
+  return Output != nullptr && Output->silent;
 }
 
 char UpperCase(uint8_t c) {

@@ -2,17 +2,17 @@
 // for the error classes.
 #include "console/messages.h"
 
-#include "cardlibs/zorp.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 #include "host/console.h"
 
 namespace {
 
 constexpr char HINT_LINE[] = "         Type TARNEX /? for help\n";
 
+void (*RunEndRelease)() = nullptr;
+
 bool Silent() {
-  return Settings.SilentMode != 0;
+  return Output != nullptr && Output->silent;
 }
 
 bool IsErrorClass(MessageCode code) {
@@ -55,8 +55,12 @@ void AlertMessage(MessageCode code, std::initializer_list<PrintArg> args) {
   if (IsErrorClass(code)) EndRun(code);
 }
 
+void OnRunEnd(void (*release)()) {
+  RunEndRelease = release;
+}
+
 void EndRun(MessageCode code) {
-  ZORPCloseTARNEXVolumes();
+  if (RunEndRelease != nullptr) RunEndRelease();
   host::FlushStdout();
   throw RunEnded{static_cast<int>(code & 0xFFFF)};
 }

@@ -37,6 +37,10 @@ struct RunEnded {
   int status;
 };
 
-// Closes every volume of the run, flushes the output and unwinds to main, which returns
-// the low 16 bits of the code as the exit status.
+// What a layer opened for the run and must give back however the run ends; registered by
+// the front end at the start of every run, called by EndRun before anything else.
+void OnRunEnd(void (*release)());
+
+// Calls the registered release, flushes the output and unwinds to main, which returns the
+// low 16 bits of the code as the exit status.
 [[noreturn]] void EndRun(MessageCode code);

@@ -53,6 +53,9 @@ class OutputStream {
   uint16_t lineCount = 0;
   uint16_t pagingOn;
   const char* prompt;
+  // Set once by the front end when the run is silent: the reporting routines and the
+  // interaction aids then show nothing but alerts.
+  bool silent = false;
 
  private:
   void CountLine();

@@ -12,19 +12,26 @@
 #include "commands/identify.h"
 #include "commands/rawtransfer.h"
 #include "commands/spacecheck.h"
+#include "console/messagenumbers.h"
 #include "console/messages.h"
+#include "console/runcontext.h"
 #include "frontend/settings.h"
 
 namespace {
-
-constexpr MessageCode MSG_SOCKET_NOT_DEFINED = MSG_FATAL | 0x33;
-constexpr MessageCode MSG_FILE_NOT_DEFINED = MSG_FATAL | 0x34;
-constexpr MessageCode MSG_PATH_NOT_DEFINED = MSG_FATAL | 0x35;
 
 struct DispatchLine {
   bool (*requested)();
   void (*run)();
 };
+
+// What every command is told besides its own options; read when it runs, after the
+// driver has settled silent mode and /Y.
+RunContext Run() {
+  RunContext run;
+  run.silent = Settings.SilentMode != 0;
+  run.assumeYes = Settings.AssumeYes != 0;
+  return run;
+}
 
 void RequirePath() {
   if (Settings.TargetPath[0] == 0) ShowMessageAndStop(MSG_PATH_NOT_DEFINED);
@@ -38,20 +45,33 @@ bool TransferRequested() {
 void RunTransfer() {
   if (Settings.TransferTarget == TARGET_NONE) ShowMessageAndStop(MSG_SOCKET_NOT_DEFINED);
   if (Settings.DataFile[0] == 0) ShowMessageAndStop(MSG_FILE_NOT_DEFINED);
-  RawTransfer(Settings.DataFile, Settings.CardAddress, Settings.TransferLength,
-              Settings.ReadDirection, Settings.TransferTarget, Settings.AssumeYes);
+  RawTransferOptions options;
+  options.fileName = Settings.DataFile;
+  options.address = Settings.CardAddress;
+  options.length = Settings.TransferLength;
+  options.readDirection = Settings.ReadDirection;
+  options.target = Settings.TransferTarget;
+  RawTransfer(options, Run());
+}
+
+void RunFtlFormat() {
+  FtlFormatOptions options;
+  options.target = Settings.FtlTarget;
+  options.fileSystem = Settings.FileSystem;
+  options.unitLimit = Settings.UnitLimit;
+  options.skipErase = Settings.SkipErase != 0;
+  FtlFormat(options, Run());
 }
 
 const DispatchLine DISPATCH_TABLE[] = {
     {[] { return Settings.EraseTarget != TARGET_NONE; },
-     [] { EraseCard(Settings.EraseTarget, Settings.AssumeYes); }},
+     [] { EraseCard(Settings.EraseTarget, Settings.UnitLimit, Run()); }},
     {[] { return Settings.IdentifySocket != 0xFFFF; },
-     [] { IdentifyCard(Settings.IdentifySocket); }},
+     [] { IdentifyCard(Settings.IdentifySocket, Run()); }},
     {[] { return Settings.ResetTarget != 0xFFFF; },
-     [] { ForceMediaChangeCommand(Settings.ResetTarget); }},
+     [] { ForceMediaChangeCommand(Settings.ResetTarget, Run()); }},
     {TransferRequested, RunTransfer},
-    {[] { return Settings.FtlTarget != TARGET_NONE; },
-     [] { FtlFormat(Settings.FtlTarget, Settings.FileSystem, Settings.AssumeYes); }},
+    {[] { return Settings.FtlTarget != TARGET_NONE; }, RunFtlFormat},
     {[] { return Settings.DirTarget != TARGET_NONE; },
      [] {
        ListFfs2Directory({Settings.DirTarget, Settings.TargetPath},
@@ -77,7 +97,7 @@ const DispatchLine DISPATCH_TABLE[] = {
      }},
     {[] { return ReadVerifyGiven != 0; }, [] { ReadVerifyCommand(Settings.ReadVerify); }},
     {[] { return FtlSupportGiven != 0; }, [] { FtlSupportCommand(Settings.FtlSupport); }},
-    {[] { return Settings.Unmount != 0; }, [] { UnmountAllCommand(); }},
+    {[] { return Settings.Unmount != 0; }, [] { UnmountAllCommand(Run()); }},
     {[] { return Settings.PowerSocket != 0xFFFF; },
      [] { SocketPowerCommand(Settings.PowerSocket, Settings.PowerAction); }},
 };

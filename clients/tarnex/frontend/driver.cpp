@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cardaccess/volumerelease.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
 #include "frontend/banner.h"
@@ -16,6 +17,7 @@ namespace {
 
 [[noreturn]] void Run(int argc, char** argv) {
   PreScanOptions(argc, argv, Settings.SilentMode);
+  Output->silent = Settings.SilentMode != 0;
   if (!Settings.SilentMode) PrintBanner();
   ParseOptions(argc, argv);
   CheckCardServices();
@@ -30,6 +32,8 @@ namespace {
 
 int RunTarnex(int argc, char** argv) {
   ResetSettings();
+  // However the run ends, the volumes its commands opened are given back first.
+  OnRunEnd(ReleaseCardVolumes);
 
   // The parser removes arguments and edits value texts: it works on a copy.
   std::vector<std::string> texts(argv, argv + argc);

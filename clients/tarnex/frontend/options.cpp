@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "cardaccess/drivercontrol.h"
+#include "console/messagenumbers.h"
 #include "frontend/datafilename.h"
-#include "frontend/optionerrors.h"
 #include "frontend/settings.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "cardaccess/onoffword.h"  // the ON/OFF values of /FL, /VR, /PS and /PF
+
 // Two-character options keep the first character in the high byte (ES = 0x4553); 0 means
 // the argument is not a well-formed option.
 typedef uint16_t OptionCode;
@@ -33,8 +35,6 @@ char ReadOptionChar(const char*& cursor, uint16_t* valuePresent, uint16_t* nameE
 // Without an ok flag, a bad number ends the run with message 12. With an end pointer, a
 // ',' after at least one digit ends the number and *end points just after it.
 uint32_t ParseNumber(const char* text, const char** end, uint16_t* ok);
-// ON gives 1, OFF gives 0 (any case); anything else ends the run with message 13.
-uint16_t ParseOnOff(const char* text);
 // One letter names a drive (upper-cased in place), anything else a socket number up to
 // 0x7FFF; an empty text ends the run with message 14, a bad number with message 12.
 uint16_t ParseTarget(char* text);

@@ -1,7 +1,8 @@
-// The value parsers of the command line: numbers, ON/OFF and card targets.
+// The value parsers of the command line: numbers and card targets (ON/OFF is the card
+// layer's word, cardaccess/onoffword.h).
 #include <cstdint>
 
-#include "frontend/optionerrors.h"
+#include "console/messagenumbers.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
 
@@ -16,15 +17,6 @@ int DigitValue(char c, unsigned base) {
   if (c >= '0' && c <= '9') return c - '0';
   if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool EqualsIgnoringCase(const char* text, const char* upperWord) {
-  while (*upperWord != 0) {
-    if (UpperCase(*text) != *upperWord) return false;
-    ++text;
-    ++upperWord;
-  }
-  return *text == 0;
 }
 
 }  // namespace
@@ -64,13 +56,6 @@ uint32_t ParseNumber(const char* text, const char** end, uint16_t* ok) {
     AlertMessage(MSG_BAD_NUMBER, {text != nullptr ? text : ""});
   }
   return value;
-}
-
-uint16_t ParseOnOff(const char* text) {
-  if (EqualsIgnoringCase(text, "ON")) return 1;
-  if (EqualsIgnoringCase(text, "OFF")) return 0;
-  AlertMessage(MSG_BAD_ON_OFF, {text});
-  return 0;
 }
 
 uint16_t ParseTarget(char* text) {

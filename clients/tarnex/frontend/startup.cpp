@@ -4,17 +4,10 @@
 #include <cstdint>
 
 #include "cardaccess/cardservices.h"
+#include "console/messagenumbers.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
 #include "frontend/settings.h"
-
-namespace {
-
-constexpr MessageCode MSG_NO_SOCKET_SERVICES = 0x00;              // a warning
-constexpr MessageCode MSG_CLIENT_NOT_INSTALLED = MSG_FATAL | 0x11;
-constexpr MessageCode MSG_NO_CARD_SERVICES = MSG_FATAL | 0x16;
-
-}  // namespace
 
 void CheckCardServices() {
   uint16_t level = 0;

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "bayreset.h"
+#include "cardaccess/volumerelease.h"
 #include "support/capturingstream.h"
 #include "console/messages.h"
+#include "console/outputstream.h"
+#include "console/runcontext.h"
 #include "frontend/settings.h"
 
 constexpr int RETURNED = -1;
@@ -33,6 +36,7 @@ class CardBayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSettings();
+    OnRunEnd(ReleaseCardVolumes);  // as the front end does at the start of every run
     std::string pattern =
         (std::filesystem::temp_directory_path() / "cardaccess-test-XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -44,6 +48,7 @@ class CardBayTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    OnRunEnd(nullptr);
     cardbay::ReloadBay();
     unsetenv("CARDBAY");
     ResetSettings();
@@ -64,6 +69,20 @@ class CardBayTest : public ::testing::Test {
     out.Clear();
   }
 
+  // Makes the run silent (or not): the console as the front end sets it, and the run context
+  // the commands are handed.
+  void SilentRun(bool silent) {
+    silentRun_ = silent;
+    Output->silent = silent;
+  }
+  // The run context of a command called by the test.
+  RunContext Context(uint16_t assumeYes = 0) const {
+    RunContext run;
+    run.silent = silentRun_;
+    run.assumeYes = assumeYes != 0;
+    return run;
+  }
+
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   std::string ReadFile(const std::string& name) const {
@@ -73,6 +92,7 @@ class CardBayTest : public ::testing::Test {
 
   CapturingStream out;
   std::string dir_;
+  bool silentRun_ = false;
 };
 
 // A [socket N] section of a bay file; `extra` adds key lines.

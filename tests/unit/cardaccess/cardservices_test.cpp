@@ -67,7 +67,7 @@ TEST_F(CardServices, MissingClientEndsTheRun) {
 
 TEST_F(CardServices, MissingClientEndsTheSilentRunQuietly) {
   UseBay("[services]\nclients = TARNEX\n");
-  Settings.SilentMode = 1;
+  SilentRun(true);
   EXPECT_EQ(EndStatusOf([] { GetClientHandle("BRENNIK"); }), 17);
   EXPECT_EQ(out.Raw(), "");
 }
@@ -120,7 +120,7 @@ TEST_F(CardServices, SuccessIsNoError) {
 }
 
 TEST_F(CardServices, SilentRequestErrorsStillEndTheRun) {
-  Settings.SilentMode = 1;
+  SilentRun(true);
   for (const uint32_t code : {0x0Bu, 0x14u, 0x15u, 0x1Eu, 0x19u}) {
     EXPECT_NE(EndStatusOf([&] { ReportRequestError(code, 0, "text"); }), RETURNED) << code;
   }

@@ -20,7 +20,7 @@ TEST_F(DriverControl, PrivateFlagNames) {
 TEST_F(DriverControl, UnknownFlagIndexIsAlertedEvenWhenSilent) {
   for (const uint16_t silent : {0, 1}) {
     for (const uint16_t index : {5, 0x100, 0xFFFF}) {
-      Settings.SilentMode = silent;
+      SilentRun(silent != 0);
       out.Clear();
       EXPECT_EQ(EndStatusOf([&] { PrivateFlagName(index); }), 21);
       EXPECT_EQ(out.Text(), "\nERROR:\a   Unrecognized internal flag index: '" +
@@ -86,7 +86,7 @@ TEST_F(DriverControl, FlagSetInOneRunIsQueriedInTheNext) {
 }
 
 TEST_F(DriverControl, FlagValueThatIsNeitherOnNorOff) {
-  Settings.SilentMode = 1;
+  SilentRun(true);
   EXPECT_EQ(EndStatusOf([] { PrivateFlagCommand(1, "maybe"); }), 13);
   EXPECT_EQ(out.Text(), "\nERROR:\a   Unrecognized boolean parameter 'maybe'\n" + HINT);
 }
@@ -112,7 +112,7 @@ TEST_F(DriverControl, RefusedFlagRequests) {
 }
 
 TEST_F(DriverControl, SilentFlagCommandPrintsNothing) {
-  Settings.SilentMode = 1;
+  SilentRun(true);
   PrivateFlagCommand(0, "off");
   PrivateFlagCommand(0, nullptr);
   EXPECT_EQ(out.Raw(), "");
@@ -245,30 +245,30 @@ std::string ThreeDrives(const std::string& socket1Extra = "") {
 
 TEST_F(DriverControl, UnmountEveryVolumeOnce) {
   UseBay(ThreeDrives());
-  UnmountAllCommand();
+  UnmountAllCommand(Context());
   EXPECT_EQ(out.Text(),
             "The drive 'D' was unmount.\nThe drive 'E' was unmount.\nThe drive 'F' was unmount.\n");
   NextRun();
-  UnmountAllCommand();
+  UnmountAllCommand(Context());
   EXPECT_EQ(out.Raw(), "");
 }
 
 TEST_F(DriverControl, UnmountStopsAtTheFirstRefusal) {
   UseBay(ThreeDrives("unmount_fails = yes\n"));
-  Settings.SilentMode = 1;
-  EXPECT_EQ(EndStatusOf([] { UnmountAllCommand(); }), 63);
+  SilentRun(true);
+  EXPECT_EQ(EndStatusOf([&] { UnmountAllCommand(Context()); }), 63);
   EXPECT_EQ(out.Text(), "\nERROR:\a   TARNEX could not unmount the drive 'E:'.\n");
   // The same bay without the fault: D stays unmounted, E and F are still to do.
-  Settings.SilentMode = 0;
+  SilentRun(false);
   UseBay(ThreeDrives());
   out.Clear();
-  UnmountAllCommand();
+  UnmountAllCommand(Context());
   EXPECT_EQ(out.Text(), "The drive 'E' was unmount.\nThe drive 'F' was unmount.\n");
 }
 
 TEST_F(DriverControl, UnmountWithoutVolumes) {
   UseBay("[services]\nsockets = 2\n" + SocketSection(0, "flash") + SocketSection(1, "empty"));
-  UnmountAllCommand();
+  UnmountAllCommand(Context());
   EXPECT_EQ(out.Raw(), "");
 }
 

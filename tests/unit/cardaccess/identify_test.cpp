@@ -47,9 +47,9 @@ TEST_F(Identify, AnswersAndOutcomes) {
     UseBay("[services]\nsockets = 2\n" + row.services +
            SocketSection(0, row.card, row.socketExtra) + SocketSection(1, row.card));
     for (const uint16_t silent : {0, 1}) {
-      Settings.SilentMode = silent;
+      SilentRun(silent != 0);
       out.Clear();
-      EXPECT_EQ(EndStatusOf([&] { IdentifyCard(row.socket); }), row.status) << row.name;
+      EXPECT_EQ(EndStatusOf([&] { IdentifyCard(row.socket, Context()); }), row.status) << row.name;
       if (silent) {
         EXPECT_EQ(out.Raw(), "") << row.name;
       } else if (row.status == RETURNED) {
@@ -71,7 +71,7 @@ TEST_F(Identify, DeferredAnswerShowsTheFlashClientsData) {
   std::ofstream(Path("flash.bin"), std::ios::binary) << data;
   UseBay("[services]\n" + SocketSection(0, "flash",
                                         "identify_status = 0xFFF8\nidentify_data = flash.bin\n"));
-  IdentifyCard(0);
+  IdentifyCard(0, Context());
   const std::string text = out.Text();
   EXPECT_NE(text.find("Number of regions  : 1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Region size        : 00030000h\n"), std::string::npos) << text;

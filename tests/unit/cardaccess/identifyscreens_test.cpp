@@ -37,9 +37,8 @@ size_t Count(const std::string& text, const std::string& part) {
 
 class IdentifyScreens : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSettings(); }
-  void TearDown() override { ResetSettings(); }
   CapturingStream out;
+  const RunContext shown{};
 };
 
 TEST_F(IdentifyScreens, PartitionTypeNames) {
@@ -122,7 +121,7 @@ TEST_F(IdentifyScreens, AtaSizeInMegabytesRoundsHalvedSectorsUp) {
   };
   for (const auto& row : table) {
     out.Clear();
-    ShowAtaScreen(AtaData(row.sectors).data());
+    ShowAtaScreen(AtaData(row.sectors).data(), shown);
     EXPECT_NE(out.Text().find(std::string("Total number of user addres. sectors   : ") +
                               row.line + "\n"),
               std::string::npos)
@@ -158,7 +157,7 @@ TEST_F(IdentifyScreens, AtaOptionalLines) {
     Put16(data, 2 * 47, row.word47);
     Put16(data, 2 * 59, row.word59);
     out.Clear();
-    ShowAtaScreen(data.data());
+    ShowAtaScreen(data.data(), shown);
     const std::string text = out.Text();
     EXPECT_NE(text.find(row.expectedPart), std::string::npos) << text;
     for (const std::string& line : row.absent)
@@ -181,7 +180,7 @@ TEST_F(IdentifyScreens, AtaCapabilityLines) {
     Put16(data, 0, row.word0);
     Put16(data, 2 * 49, row.word49);
     out.Clear();
-    ShowAtaScreen(data.data());
+    ShowAtaScreen(data.data(), shown);
     const std::string tail = std::string(row.lba) + row.media;
     ASSERT_GE(out.Text().size(), tail.size());
     EXPECT_EQ(out.Text().substr(out.Text().size() - tail.size()), tail);
@@ -203,7 +202,7 @@ TEST_F(IdentifyScreens, AtaWholeScreen) {
   Put32(data, 2 * 57, 0x00ABCDEF);
   Put32(data, 2 * 60, 0x00100000);
   EXPECT_EQ(out.Text(), "");
-  ShowAtaScreen(data.data());
+  ShowAtaScreen(data.data(), shown);
   EXPECT_EQ(out.Text(),
             "\n"
             "  Identify ATA Drive Information\n"
@@ -238,7 +237,7 @@ IdentifyData SramData(uint16_t count, uint16_t recordsFilled) {
 }
 
 TEST_F(IdentifyScreens, SramScreen) {
-  ShowSramScreen(SramData(2, 2).data());
+  ShowSramScreen(SramData(2, 2).data(), shown);
   EXPECT_EQ(out.Text(),
             "\n"
             "  Identify SRAM Drive Information\n"
@@ -260,7 +259,7 @@ TEST_F(IdentifyScreens, SramScreen) {
 TEST_F(IdentifyScreens, RegionCountsBeyondTheDataShowTheRecordsThatFit) {
   const struct {
     const char* kind;
-    void (*show)(const uint8_t*);
+    void (*show)(const uint8_t*, const RunContext&);
     uint16_t count;
     size_t regionsShown;
   } table[] = {
@@ -273,7 +272,7 @@ TEST_F(IdentifyScreens, RegionCountsBeyondTheDataShowTheRecordsThatFit) {
     IdentifyData data{};
     Put16(data, 0, row.count);
     out.Clear();
-    row.show(data.data());
+    row.show(data.data(), shown);
     const std::string text = out.Text();
     EXPECT_NE(text.find("Number of regions  : " + std::to_string(row.count) + "\n"),
               std::string::npos)
@@ -340,7 +339,7 @@ TEST_F(IdentifyScreens, FlashRecordFieldsAndWarningsInTheirOrder) {
   second.partition = 4;
   PutFlashRecord(data, 0, first);
   PutFlashRecord(data, 1, second);
-  ShowFlashScreen(data.data());
+  ShowFlashScreen(data.data(), shown);
   EXPECT_EQ(out.Text(),
             "\n"
             "  Identify FLASH Drive Information\n"
@@ -384,11 +383,12 @@ TEST_F(IdentifyScreens, FlashRecordFieldsAndWarningsInTheirOrder) {
 }
 
 TEST_F(IdentifyScreens, SilentModeShowsNoScreen) {
-  Settings.SilentMode = 1;
+  RunContext silent;
+  silent.silent = true;
   IdentifyData data = SramData(1, 1);
-  ShowSramScreen(data.data());
-  ShowFlashScreen(data.data());
-  ShowAtaScreen(data.data());
+  ShowSramScreen(data.data(), silent);
+  ShowFlashScreen(data.data(), silent);
+  ShowAtaScreen(data.data(), silent);
   EXPECT_EQ(out.Raw(), "");
 }
 

@@ -195,7 +195,7 @@ TEST_F(Volumes, QueryFlashMediaParameters) {
 TEST_F(Volumes, ResetCountsDownOnOneLine) {
   UseFourSockets();
   const uint64_t before = host::WaitedMilliseconds();
-  EXPECT_NE(ResetSocket(DRIVE_E, 0, 2), 0);
+  EXPECT_NE(ResetSocket(DRIVE_E, 0, 2, Context()), 0);
   EXPECT_EQ(out.Raw(), CLEAR + "Wait 2 seconds..." + CLEAR + "Wait 1 seconds..." + CLEAR +
                            "Reset the card in the socket 0. Please wait..." + CLEAR);
   // 18 ticks of 55 ms per second.
@@ -205,27 +205,27 @@ TEST_F(Volumes, ResetCountsDownOnOneLine) {
 TEST_F(Volumes, ResetWithoutWait) {
   UseFourSockets();
   const uint64_t before = host::WaitedMilliseconds();
-  EXPECT_NE(ResetSocket(26, 3, 0), 0);
+  EXPECT_NE(ResetSocket(26, 3, 0, Context()), 0);
   EXPECT_EQ(host::WaitedMilliseconds(), before);
   EXPECT_EQ(out.Raw(), CLEAR + "Reset the card in the socket 3. Please wait..." + CLEAR);
 }
 
 TEST_F(Volumes, RefusedResetIsLeftToTheCaller) {
   UseFourSockets("", "reset_fails = yes\n");
-  EXPECT_EQ(EndStatusOf([] { EXPECT_EQ(ResetSocket(DRIVE_E, 0, 0), 0); }), RETURNED);
+  EXPECT_EQ(EndStatusOf([&] { EXPECT_EQ(ResetSocket(DRIVE_E, 0, 0, Context()), 0); }), RETURNED);
   EXPECT_EQ(out.Raw(), CLEAR + "Reset the card in the socket 0. Please wait..." + CLEAR);
 }
 
 TEST_F(Volumes, SilentResetPrintsNothing) {
   UseFourSockets();
-  Settings.SilentMode = 1;
-  EXPECT_NE(ResetSocket(DRIVE_E, 0, 1), 0);
+  SilentRun(true);
+  EXPECT_NE(ResetSocket(DRIVE_E, 0, 1, Context()), 0);
   EXPECT_EQ(out.Raw(), "");
 }
 
 TEST_F(Volumes, ForceMediaChangeReportsAndReleasesTheVolume) {
   UseFourSockets();
-  ForceMediaChangeCommand(0);
+  ForceMediaChangeCommand(0, Context());
   EXPECT_EQ(out.Text(), CLEAR + "Reset the card in the socket 0. Please wait..." + CLEAR +
                             "\nCard in the socket 0 was reset.\n");
   EXPECT_TRUE(AnotherProcessCanHold(DRIVE_E));
@@ -245,14 +245,14 @@ TEST_F(Volumes, ForceMediaChangeNeedsADriveLetter) {
   for (const auto& row : table) {
     UseFourSockets();
     out.Clear();
-    EXPECT_EQ(EndStatusOf([&] { ForceMediaChangeCommand(row.socket); }), row.status);
+    EXPECT_EQ(EndStatusOf([&] { ForceMediaChangeCommand(row.socket, Context()); }), row.status);
     EXPECT_EQ(out.Text(), std::string("\nERROR:   ") + row.shown);
   }
 }
 
 TEST_F(Volumes, RefusedForceMediaChangeEndsTheRun) {
   UseFourSockets("", "reset_fails = yes\n");
-  EXPECT_EQ(EndStatusOf([] { ForceMediaChangeCommand(0); }), 26);
+  EXPECT_EQ(EndStatusOf([&] { ForceMediaChangeCommand(0, Context()); }), 26);
   EXPECT_EQ(out.Text(), CLEAR + "Reset the card in the socket 0. Please wait..." + CLEAR +
                             "\nERROR:   Can't proceed IOCTL request\n");
   EXPECT_TRUE(AnotherProcessCanHold(DRIVE_E));

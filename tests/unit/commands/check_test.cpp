@@ -68,6 +68,7 @@ TEST_F(CheckTest, SpaceStatistics) {
 
 TEST_F(CheckTest, SilentPrintsNothing) {
   UseCard(FRESH_FOUR_BLOCKS);
+  Output->silent = true;
   CheckCard(ffs2test::SOCKET_0, {true, true});
   EXPECT_EQ(out.Text(), "");
 }

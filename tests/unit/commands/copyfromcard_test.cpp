@@ -96,6 +96,7 @@ TEST(CopyFromCard, NamesThatWouldLeaveTheTargetAreReportedAndNotUsed) {
   MemoryVolume volume(writer.Image());
   ASSERT_EQ(volume.MountImage(2048), 1);
   CapturingStream output;
+  Output->silent = false;
   CardToHostCopy(volume, {false, true}).CopyTreeFromCard("", target.string());
 
   EXPECT_EQ(TreeOf(outer.path()),
@@ -127,6 +128,7 @@ TEST(CopyFromCard, ADirectoryWhoseChainLeadsBackIsCopiedOnce) {
   MemoryVolume volume(writer.Image());
   ASSERT_EQ(volume.MountImage(2048), 1);
   CapturingStream output;
+  Output->silent = false;
   CardToHostCopy(volume, {false, true}).CopyTreeFromCard("", (outer.path() / "out").string());
 
   EXPECT_EQ(TreeOf(outer.path()),

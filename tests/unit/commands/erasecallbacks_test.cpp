@@ -30,7 +30,7 @@ TEST_F(ProgressCallback, ShowsThePercentInPlaceAndStopsOnceBreakIsRequested) {
 }
 
 TEST_F(ProgressCallback, SilentShowsNothingButStillStops) {
-  Settings.SilentMode = 1;
+  SilentRun(true);
   EXPECT_EQ(OnEraseProgress(50), 1u);
   BreakRequested = 1;
   EXPECT_EQ(OnEraseProgress(60), 0u);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cardaccess/cardbayfixture.h"
+#include "commands/flasherase.h"
 #include "console/interaction.h"
 #include "console/scriptedconsole.h"
 
@@ -168,6 +169,7 @@ class EraseTest : public CardBayTest {
 
   AnsweringConsole console;
   ConsoleFixtureGuard guard{console};
+  uint16_t unitLimit = ALL_ERASE_UNITS;  // the m of /ES:n,m and /TL:n,m
 };
 
 }  // namespace erasetest

@@ -24,7 +24,7 @@ class SectorErase : public EraseTest {
  protected:
   int Erase(uint16_t assumeYes = ASSUME_YES, CardTarget target = 0) {
     console.Clear();
-    return EndStatusOf([&] { EraseCard(target, assumeYes); });
+    return EndStatusOf([&] { EraseCard(target, unitLimit, Context(assumeYes)); });
   }
 
   // What every way out of the sector loop leaves: the volume closed by the command, the
@@ -70,7 +70,7 @@ TEST_F(SectorErase, ZerosEverySectorAndGivesTheAdviceOfTheIndicator) {
 
 TEST_F(SectorErase, AnsweredQueryThenErasesAndUnitLimitDoesNotApply) {
   UseCard("sram", SectorPattern(SMALL_CARD));
-  Settings.UnitLimit = 2;
+  unitLimit = 2;
   Answer("y");
   EXPECT_EQ(Erase(ASK), RETURNED);
   EXPECT_EQ(Image(), Bytes(SMALL_CARD, 0));
@@ -220,7 +220,7 @@ TEST_F(SectorErase, SilentShowsNothing) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.extra);
     UseCard("ata", SectorPattern(SMALL_CARD), row.extra);
-    Settings.SilentMode = 1;
+    SilentRun(true);
     EXPECT_EQ(Erase(), row.status);
     EXPECT_EQ(console.Raw(), "");
     EXPECT_EQ(Image(), row.after);

@@ -29,7 +29,7 @@ class FlashErase : public EraseTest {
       ZORPReadCommonMemory(drive, 0, 1, &byte);  // the transfer after which it is pulled
     }
     console.Clear();
-    return EndStatusOf([&] { EraseFlashMedia(drive, target, list); });
+    return EndStatusOf([&] { EraseFlashMedia(drive, target, list, unitLimit, Context()); });
   }
 };
 
@@ -53,7 +53,7 @@ TEST_F(FlashErase, BadBlocksKeepTheirDataAndAreHandedToTheCallersList) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.unitLimit);
     UseFlash("bad_blocks = 3 1\n");
-    Settings.UnitLimit = row.unitLimit;
+    unitLimit = row.unitLimit;
     BadBlockList list;
     EXPECT_EQ(EraseOpenCard(&list), RETURNED);
     ASSERT_EQ(list.Count(), row.reported.size());
@@ -92,7 +92,7 @@ TEST_F(FlashErase, BreakStopsTheEraseAndTheSocketIsStillReset) {
 
 TEST_F(FlashErase, EraseBlocksOfZeroBytesAreRefusedBeforeTheErase) {
   UseCard("flash", Bytes(FOUR_BLOCKS, 0x00), "erase_block = 0\n");
-  EXPECT_EQ(EndStatusOf([] { EraseCard(SOCKET_0, ASSUME_YES); }), 30);
+  EXPECT_EQ(EndStatusOf([&] { EraseCard(SOCKET_0, unitLimit, Context(ASSUME_YES)); }), 30);
   EXPECT_EQ(Shown(), ErrorShown("Unable to retrieve drive parameters\n"));
   EXPECT_TRUE(Calls("ZORPEraseFlashCard").empty());
   EXPECT_EQ(Image(), Bytes(FOUR_BLOCKS, 0x00));

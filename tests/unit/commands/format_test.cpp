@@ -99,6 +99,7 @@ TEST_F(FormatTest, SilentFormatPrintsNothing) {
   UseCard(Scribbled(3 * BLOCK), BLOCK);
   // The erase before the format reads the run's silent mode from the settings record.
   Settings.SilentMode = 1;
+  Output->silent = true;
   ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, {true, true}); }), RETURNED);
   EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(Image(), FreshCard(3));

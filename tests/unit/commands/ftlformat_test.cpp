@@ -68,10 +68,17 @@ class FtlFormatTest : public EraseTest {
              CardTarget target = SOCKET_0) {
     console.Clear();
     std::remove(Path("format.log").c_str());
-    return EndStatusOf([&] { FtlFormat(target, fileSystem, assumeYes); });
+    FtlFormatOptions options;
+    options.target = target;
+    options.fileSystem = fileSystem;
+    options.unitLimit = unitLimit;
+    options.skipErase = skipErase;
+    return EndStatusOf([&] { FtlFormat(options, Context(assumeYes)); });
   }
 
   std::string FormatLog() const { return ReadFile("format.log"); }
+
+  bool skipErase = false;  // /SE
   Bytes UnitStart(const Bytes& image, uint32_t unit) const {
     return Bytes(image.begin() + unit * UNIT, image.begin() + unit * UNIT + HEADER_START.size());
   }
@@ -82,7 +89,7 @@ TEST_F(FtlFormatTest, SkipEraseBuildsWithoutAskingAndFormatRunsOnceReleased) {
   for (const CardTarget target : targets) {
     SCOPED_TRACE(target);
     UseFlash();
-    Settings.SkipErase = 1;
+    skipErase = true;
     Answer("n");  // would decline, were anything asked
     EXPECT_EQ(Format("FAT", ASK, target), RETURNED);
     EXPECT_EQ(Shown(), FTL_IN_PROGRESS + FULL_PROGRESS + CLEARED + ResetShown(0) +
@@ -109,7 +116,7 @@ TEST_F(FtlFormatTest, FileSystemNoneLeavesFormatToTheUser) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.fileSystem);
     UseFlash();
-    Settings.SkipErase = 1;
+    skipErase = true;
     EXPECT_EQ(Format(row.fileSystem), RETURNED);
     EXPECT_EQ(Shown(), FTL_IN_PROGRESS + FULL_PROGRESS + CLEARED + ResetShown(0) +
                            "FTL is ready.\n" + (row.formatRuns ? "" : NO_FORMAT_ADVICE) + "\n");
@@ -147,7 +154,7 @@ TEST_F(FtlFormatTest, RefusedBeforeTheCardIsTouched) {
     SCOPED_TRACE(row.name);
     const Bytes before = SectorPattern(FOUR_UNITS);
     UseCard(row.card, before, row.extra);
-    Settings.SkipErase = row.skipErase;
+    skipErase = row.skipErase != 0;
     Answer("n");
     EXPECT_EQ(Format(), row.status);
     EXPECT_EQ(Shown(), row.shown);
@@ -185,7 +192,7 @@ TEST_F(FtlFormatTest, FailedBuildIsReportedAndTheCommandReturns) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.name);
     UseFlash(row.extra);
-    Settings.SkipErase = 1;
+    skipErase = true;
     BreakRequested = row.breakRequested ? 1 : 0;
     EXPECT_EQ(Format("FAT", ASSUME_YES), RETURNED);
     EXPECT_EQ(Shown(), row.shown);
@@ -200,7 +207,7 @@ TEST_F(FtlFormatTest, FailedBuildIsReportedAndTheCommandReturns) {
 
 TEST_F(FtlFormatTest, UnitLimitReachesTheEraseAndTheBuild) {
   UseCard("flash", Bytes(FOUR_UNITS, 0x00), "erase_block = 1K\n");
-  Settings.UnitLimit = 2;
+  unitLimit = 2;
   Answer("y");
   EXPECT_EQ(Format("NONE"), RETURNED);
   EXPECT_EQ(Shown(), WarningShown(0, 'Y') + "Erasing card. Please wait..." + Percent(50) +
@@ -261,7 +268,7 @@ TEST_F(FtlFormatTest, AtLeastTwoGoodEraseBlocksAreNeeded) {
     UseCard("flash", Bytes(row.size, 0xFF),
             "erase_block = 1K\n" +
                 (row.badBlocks ? std::string("bad_blocks = ") + row.badBlocks + "\n" : ""));
-    Settings.SkipErase = row.badBlocks == nullptr ? 1 : 0;
+    skipErase = row.badBlocks == nullptr;
     EXPECT_EQ(Format("FAT", ASSUME_YES), row.status);
     const std::string shown = Shown();
     const size_t tail = std::min(shown.size(), row.shownLast.size());
@@ -282,8 +289,8 @@ TEST_F(FtlFormatTest, AtLeastTwoGoodEraseBlocksAreNeeded) {
 
 TEST_F(FtlFormatTest, SilentShowsNothingAndStillRunsFormat) {
   UseFlash();
-  Settings.SilentMode = 1;
-  Settings.SkipErase = 1;
+  SilentRun(true);
+  skipErase = true;
   EXPECT_EQ(Format("NTFS", ASSUME_YES), RETURNED);
   EXPECT_EQ(console.Raw(), "");
   EXPECT_EQ(FormatLog(), "/c|FORMAT E:|\nfree\n");

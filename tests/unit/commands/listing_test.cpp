@@ -123,6 +123,7 @@ TEST_F(ListingTest, SilentListsNothingNotEvenWarnings) {
     UseCard(LISTED_TREE + extra);
     // Warnings and the stop are reported by the console, which reads the settings record.
     Settings.SilentMode = 1;
+    Output->silent = true;
     ListFfs2Directory({ffs2test::SOCKET_0, ""}, SILENT);
     EXPECT_EQ(out.Text(), "");
   }

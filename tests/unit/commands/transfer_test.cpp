@@ -75,7 +75,8 @@ TEST_F(TransferTest, FallbackBufferMovesTheSameBytesIn512ByteChunks) {
     const uint8_t drive = 5;
     ASSERT_EQ(ZORPOpenTARNEXVolume(drive), 1u);
     ASSERT_EQ(ZORPLockTARNEXVolume(drive), 1u);
-    TransferInChunks(file, drive, CARD_TO_FILE, 0x500, 0x20, buffer, sizeof buffer, nullptr);
+    TransferInChunks(file, drive, CARD_TO_FILE, 0x500, 0x20, buffer, sizeof buffer, nullptr,
+                     Context());
   });
   ASSERT_EQ(status, RETURNED);
   const std::vector<std::string> expected = {
@@ -186,7 +187,7 @@ TEST_F(TransferTest, ZeroLengthTransfersNothingAndShowsNoMore) {
 TEST_F(TransferTest, SilentTransferShowsNothing) {
   const Bytes card = Pattern(0x18000, 8);
   UseCard("ata", card);
-  Settings.SilentMode = 1;
+  SilentRun(true);
   WriteBytes("data.bin", Bytes(3, 0));  // overwritten without a word
   ASSERT_EQ(Transfer("data.bin", 0x20, 0x9000, CARD_TO_FILE), RETURNED);
   EXPECT_EQ(console.Raw(), "");

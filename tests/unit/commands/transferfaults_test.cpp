@@ -239,7 +239,7 @@ TEST_F(TransferTest, FileStepFailuresAreFileErrors) {
     const int status = EndStatusOf([&] {
       ASSERT_EQ(ZORPOpenTARNEXVolume(5), 1u);
       ASSERT_EQ(ZORPLockTARNEXVolume(5), 1u);
-      TransferData(file, 5, c.readDirection, 0x100, 0);  // closes the file
+      TransferData(file, 5, c.readDirection, 0x100, 0, Context());  // closes the file
     });
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(Shown().substr(Shown().rfind(ERROR_LABEL)), ERROR_LABEL + c.text);

@@ -89,7 +89,15 @@ class TransferTest : public CardBayTest {
                uint16_t readDirection, uint16_t assumeYes = 1, CardTarget target = SOCKET_0) {
     const std::string name = file.empty() || file[0] == '/' ? file : Path(file);
     return EndStatusOf(
-        [&] { RawTransfer(name.c_str(), address, length, readDirection, target, assumeYes); });
+        [&] {
+          RawTransferOptions options;
+          options.fileName = name.c_str();
+          options.address = address;
+          options.length = length;
+          options.readDirection = readDirection;
+          options.target = target;
+          RawTransfer(options, Context(assumeYes));
+        });
   }
 
   void WriteBytes(const std::string& name, const Bytes& bytes) {

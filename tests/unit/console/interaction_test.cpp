@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "console/interaction.h"
-#include "frontend/settings.h"
 #include "host/clock.h"
 #include "scriptedconsole.h"
 
@@ -50,7 +49,7 @@ TEST_F(Query, KeysAfterTheAnswerStayUnread) {
 }
 
 TEST_F(Query, SilentQueryPrintsNothing) {
-  Settings.SilentMode = 1;
+  out.silent = true;
   out.TypeLater('y');
   EXPECT_EQ(AskUser("Continue?", "YN"), 'Y');
   EXPECT_EQ(out.Raw(), "");
@@ -104,7 +103,7 @@ TEST_F(Progress, ClearAndEndTheLine) {
 }
 
 TEST_F(Progress, SilentModePrintsNothing) {
-  Settings.SilentMode = 1;
+  out.silent = true;
   ShowProgress(1, 50, 0, nullptr);
   ShowProgress(0, 1, 2, "%lu of %lu");
   ClearProgressLine();

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "cardaccess/volumerelease.h"
 #include "cardlibs/zorp.h"
 #include "console/messages.h"
-#include "frontend/settings.h"
 #include "scriptedconsole.h"
 #include "tracedbay.h"
 
@@ -97,7 +97,7 @@ TEST_F(Messages, GenericCardServicesFailure) {
 }
 
 TEST_F(Messages, SilentModeSilencesShowMessageButNotTheEndOfTheRun) {
-  Settings.SilentMode = 1;
+  out.silent = true;
   ShowMessage(0x09, {1}, true);
   EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x29); }), 41);
   EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_USAGE | 0x0E, {"/X"}); }), 14);
@@ -110,13 +110,13 @@ TEST_F(Messages, UsageErrorGetsTheHintLine) {
 }
 
 TEST_F(Messages, AlertWarningPrintsEvenWhenSilentAndGoesOn) {
-  Settings.SilentMode = 1;
+  out.silent = true;
   EXPECT_EQ(StatusOf([] { AlertMessage(0); }), -1);
   EXPECT_EQ(out.Raw(), "\r\nWARNING: Socket Services not loaded\r\n");
 }
 
 TEST_F(Messages, AlertErrorHasTheBellInItsLabel) {
-  Settings.SilentMode = 1;
+  out.silent = true;
   EXPECT_EQ(StatusOf([] { AlertMessage(MSG_USAGE | 0x0C, {"1x"}); }), 12);
   EXPECT_EQ(out.Raw(), "\r\nERROR:\a   Unrecognized numeric value '1x'\r\n" + HINT);
   out.Clear();
@@ -151,7 +151,28 @@ TEST_F(Messages, ErrorClassesEndTheRunWithTheMessageNumber) {
   }
 }
 
+int releasesSeen = 0;
+std::string shownAtRelease;
+
+TEST_F(Messages, EndRunCallsTheRegisteredReleaseFirstAndOnlyWhenTheRunEnds) {
+  releasesSeen = 0;
+  OnRunEnd([] {
+    ++releasesSeen;
+    shownAtRelease = static_cast<ScriptedConsole*>(Output)->Raw();
+  });
+  ShowMessage(MSG_FATAL | 0x23);
+  AlertMessage(0);
+  EXPECT_EQ(releasesSeen, 0);
+  out.Clear();
+  EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x29); }), 41);
+  EXPECT_EQ(releasesSeen, 1);
+  EXPECT_EQ(shownAtRelease, "\r\nERROR:   Operation aborted by user.\r\n");
+  EXPECT_EQ(StatusOf([] { EndRun(0); }), 0);
+  EXPECT_EQ(releasesSeen, 2);
+}
+
 TEST_F(Messages, EndRunClosesEveryVolumeOfTheRun) {
+  OnRunEnd(ReleaseCardVolumes);  // as the front end registers it
   // A run has always met the bay before it ends (the bay loads on its first real call).
   uint32_t handle = 0xFFFF;
   ZORPGethClient("TARNEX", &handle);
@@ -161,6 +182,7 @@ TEST_F(Messages, EndRunClosesEveryVolumeOfTheRun) {
 }
 
 TEST_F(Messages, ReportThatGoesOnClosesNothing) {
+  OnRunEnd(ReleaseCardVolumes);
   ShowMessage(MSG_FATAL | 0x23);
   AlertMessage(0);
   EXPECT_EQ(bay.Calls().find("ZORPCloseTARNEXVolumes("), std::string::npos) << bay.Calls();

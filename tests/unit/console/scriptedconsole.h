@@ -6,8 +6,8 @@
 #include <deque>
 #include <string>
 
+#include "console/messages.h"
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 
 class ScriptedConsole : public ConsoleStream {
  public:
@@ -62,16 +62,16 @@ class ScriptedConsole : public ConsoleStream {
   unsigned keysRead_ = 0;
 };
 
-// Makes a scripted console the global Output for one test and restores the settings.
+// Makes a scripted console the global Output for one test; a release registered for the
+// end of the run does not outlive the test.
 class ConsoleFixtureGuard {
  public:
   explicit ConsoleFixtureGuard(ScriptedConsole& console) : previous_(Output) {
     Output = &console;
-    ResetSettings();
   }
   ~ConsoleFixtureGuard() {
     Output = previous_;
-    ResetSettings();
+    OnRunEnd(nullptr);
   }
   ConsoleFixtureGuard(const ConsoleFixtureGuard&) = delete;
   ConsoleFixtureGuard& operator=(const ConsoleFixtureGuard&) = delete;
