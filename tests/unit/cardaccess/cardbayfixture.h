@@ -1,5 +1,5 @@
 // A bay of its own for each test (a temporary directory with a bay file named by CARDBAY),
-// the output captured, the settings fresh, and a way to see how a call ended the run.
+// the output captured, and a way to see how a call ended the run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include "console/messages.h"
 #include "console/outputstream.h"
 #include "console/runcontext.h"
-#include "frontend/settings.h"
 
 constexpr int RETURNED = -1;
 
@@ -35,7 +34,6 @@ inline int EndStatusOf(const std::function<void()>& call) {
 class CardBayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSettings();
     OnRunEnd(ReleaseCardVolumes);  // as the front end does at the start of every run
     std::string pattern =
         (std::filesystem::temp_directory_path() / "cardaccess-test-XXXXXX").string();
@@ -51,7 +49,6 @@ class CardBayTest : public ::testing::Test {
     OnRunEnd(nullptr);
     cardbay::ReloadBay();
     unsetenv("CARDBAY");
-    ResetSettings();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }

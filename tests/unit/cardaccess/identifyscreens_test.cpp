@@ -7,7 +7,6 @@
 #include <string>
 
 #include "support/capturingstream.h"
-#include "frontend/settings.h"
 
 namespace {
 

@@ -97,8 +97,7 @@ TEST_F(FormatTest, TwoBlocksAndARemainderThatIsNeverWritten) {
 
 TEST_F(FormatTest, SilentFormatPrintsNothing) {
   UseCard(Scribbled(3 * BLOCK), BLOCK);
-  // The erase before the format reads the run's silent mode from the settings record.
-  Settings.SilentMode = 1;
+  // The messages of the erase and the format are reported by the console, silent as the run is.
   Output->silent = true;
   ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, {true, true}); }), RETURNED);
   EXPECT_EQ(out.Text(), "");

@@ -121,8 +121,7 @@ TEST_F(ListingTest, SilentListsNothingNotEvenWarnings) {
   for (const char* extra : {"", "set \\VOLUME status=0x00FB\nset \\ALL.X status=0x00F5\n"}) {
     out.Clear();
     UseCard(LISTED_TREE + extra);
-    // Warnings and the stop are reported by the console, which reads the settings record.
-    Settings.SilentMode = 1;
+    // Warnings and the stop are reported by the console, silent as the run is.
     Output->silent = true;
     ListFfs2Directory({ffs2test::SOCKET_0, ""}, SILENT);
     EXPECT_EQ(out.Text(), "");

@@ -1,11 +1,10 @@
 // A console stream that keeps what would reach standard output, installed as Output for
-// the life of the object; the previous stream and the settings come back afterwards.
+// the life of the object; the previous stream comes back afterwards.
 #pragma once
 
 #include <string>
 
 #include "console/outputstream.h"
-#include "frontend/settings.h"
 
 class CapturingStream : public ConsoleStream {
  public:
