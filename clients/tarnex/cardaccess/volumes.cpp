@@ -53,12 +53,6 @@ OpenedVolume OpenTargetVolume(CardTarget target) {
   return OpenedVolume{drive, byLetter ? DriveToSocket(drive) : target};
 }
 
-uint8_t OpenCardVolume(CardTarget* target) {
-  const OpenedVolume opened = OpenTargetVolume(*target);
-  *target = opened.socket;
-  return opened.drive;
-}
-
 uint16_t DriveToSocket(uint8_t drive) {
   const uint16_t socket = static_cast<uint16_t>(ZORPDrive2Skt(drive));
   if (socket == NO_SOCKET_FOR_DRIVE) ShowMessageAndStop(MSG_IOCTL_FAILED);
@@ -84,12 +78,6 @@ uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds, const Run
   const uint16_t result = static_cast<uint16_t>(ZORPForceMediaChange(drive, socket, handle));
   ClearProgressLine();
   return result;
-}
-
-uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds) {
-  RunContext run;
-  run.silent = Output != nullptr && Output->silent;
-  return ResetSocket(drive, socket, seconds, run);
 }
 
 void QueryFlashMediaParameters(uint8_t drive, CardTarget /*target*/, uint32_t* mediaSize,

@@ -16,15 +16,10 @@ struct OpenedVolume {
 // Opens and locks the volume of the target; a drive letter is looked up as a socket only
 // once the volume is held. Every failure reports its message and ends the run.
 OpenedVolume OpenTargetVolume(CardTarget target);
-// The same for callers that do not hold their card through a CardSession yet: returns the
-// drive and replaces a drive-letter target by its socket.
-uint8_t OpenCardVolume(CardTarget* target);
 uint16_t DriveToSocket(uint8_t drive);
 void OpenVolume(uint8_t drive);
 // Counts down `seconds`, then forces a media change; non-zero = done.
 uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds, const RunContext& run);
-// The same, silent as the console is; for callers not yet handed their run context.
-uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds);
 void QueryFlashMediaParameters(uint8_t drive, CardTarget target, uint32_t* mediaSize,
                                uint32_t* eraseBlockSize);
 // The /FC command.

@@ -9,9 +9,3 @@ void ConfirmErase(uint16_t socket, const RunContext& run) {
     Output->Print("\nWARNING: ALL DATA ON THE CARD IN THE SOCKET %d WILL BE LOST!\n", socket);
   if (AskUser("Proceed with Erase?", "YN") == 'N') ShowMessageAndStop(MSG_ABORTED_BY_USER);
 }
-
-void ConfirmErase(uint16_t socket) {
-  RunContext run;
-  run.silent = Output != nullptr && Output->silent;
-  ConfirmErase(socket, run);
-}

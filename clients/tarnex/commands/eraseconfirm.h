@@ -8,5 +8,3 @@
 // Prints the warning (unless silent) and asks "Proceed with Erase?"; a No ends the run with
 // message 41.
 void ConfirmErase(uint16_t socket, const RunContext& run);
-// The same, silent as the console is; for callers not yet handed their run context.
-void ConfirmErase(uint16_t socket);

@@ -1,6 +1,7 @@
 #include "commands/ffs2format.h"
 
 #include "cardaccess/cardservices.h"
+#include "cardaccess/cardsession.h"
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/volumes.h"
 #include "cardlibs/kelva.h"
@@ -27,7 +28,7 @@ void RequireFlashCard(uint16_t socket) {
   if (reply.mediaType != MEDIA_FLASH) ShowMessageAndStop(MSG_FFS2_NOT_SUPPORTED, {socket});
 }
 
-void ReportFailedFormat(uint8_t drive, uint16_t socket) {
+void ReportFailedFormat(uint8_t drive, uint16_t socket, const RunContext& run) {
   WaitTicks(FAILURE_PAUSE_TICKS);
   if (static_cast<uint16_t>(ZORPIsDriveRemoved(drive)) != 0) {
     ShowMessage(MSG_FFS2_CARD_REMOVED);
@@ -36,23 +37,24 @@ void ReportFailedFormat(uint8_t drive, uint16_t socket) {
   } else {
     ShowMessage(MSG_FFS2_FORMAT_FAILED, {socket});
   }
-  ResetSocket(drive, socket, 0);
+  ResetSocket(drive, socket, 0, run);
 }
 
 }  // namespace
 
-void FormatFfs2Card(CardTarget target, const RunContext& run) {
+void FormatFfs2Card(const Ffs2FormatOptions& options, const RunContext& run) {
   GetClientHandle(TARNEX_CLIENT);
-  const uint8_t drive = OpenCardVolume(&target);
-  const uint16_t socket = target;  // a drive letter has been resolved to its socket
+  CardSession card(options.target);
+  const uint8_t drive = card.Drive();
+  const uint16_t socket = card.Socket();
   RequireFlashCard(socket);
   if (IsCardWriteProtected(socket) != 0) ShowMessageAndStop(MSG_FFS2_WRITE_PROTECTED, {socket});
-  if (!run.assumeYes) ConfirmErase(socket);
+  if (!run.assumeYes) ConfirmErase(socket, run);
 
-  EraseFlashMedia(drive, socket, nullptr);
+  EraseFlashMedia(drive, socket, nullptr, options.unitLimit, run);
   uint32_t mediaSize = 0;
   uint32_t blockSize = 0;
-  QueryFlashMediaParameters(drive, target, &mediaSize, &blockSize);
+  QueryFlashMediaParameters(drive, socket, &mediaSize, &blockSize);
   // Blocks too small for block 0's structures, or too many to number, would make the
   // structures overlap or the numbers repeat.
   if (!Ffs2GeometryFits(mediaSize, blockSize)) ShowMessageAndStop(MSG_FFS2_NO_DRIVE_PARAMETERS);
@@ -65,12 +67,12 @@ void FormatFfs2Card(CardTarget target, const RunContext& run) {
   const uint16_t written = WriteEmptyVolume(media, mediaSize, blockSize);
   ClearProgressLine();
   if (written != 0) {
-    ResetSocket(drive, socket, 0);
+    ResetSocket(drive, socket, 0, run);
     if (!run.silent) Output->Print("Flash File System II card is ready.\n");
   }
   DisableBreakHandler();
   EndProgressLine();
   SetCursorShape(2);
-  if (written == 0) ReportFailedFormat(drive, socket);
-  ZORPCloseTARNEXVolume(drive);
+  if (written == 0) ReportFailedFormat(drive, socket, run);
+  card.Close();
 }

@@ -89,9 +89,3 @@ void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks, ui
   if (EveryEraseBlockBad(drive, badCount)) ShowMessageAndStop(MSG_TOO_MANY_ERRORS);
   ShowMessage(MSG_CARD_ERASED, {socket});
 }
-
-void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks) {
-  RunContext run;
-  run.silent = Output != nullptr && Output->silent;
-  EraseFlashMedia(drive, socket, badBlocks, ALL_ERASE_UNITS, run);
-}

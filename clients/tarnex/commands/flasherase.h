@@ -17,6 +17,3 @@ constexpr uint16_t ALL_ERASE_UNITS = 0xFFFF;
 // the caller's. Every failure ends the run. The volume is left open.
 void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks, uint16_t unitLimit,
                      const RunContext& run);
-// The same over the whole card, silent as the console is; for callers not yet handed their
-// unit limit and run context.
-void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks);

@@ -93,7 +93,8 @@ const DispatchLine DISPATCH_TABLE[] = {
      [] { CheckCard(Settings.CheckTarget, {Settings.SilentMode != 0, Settings.AssumeYes != 0}); }},
     {[] { return Settings.FormatTarget != TARGET_NONE; },
      [] {
-       FormatFfs2Card(Settings.FormatTarget, {Settings.SilentMode != 0, Settings.AssumeYes != 0});
+       FormatFfs2Card({Settings.FormatTarget, Settings.UnitLimit},
+                      {Settings.SilentMode != 0, Settings.AssumeYes != 0});
      }},
     {[] { return ReadVerifyGiven != 0; }, [] { ReadVerifyCommand(Settings.ReadVerify); }},
     {[] { return FtlSupportGiven != 0; }, [] { FtlSupportCommand(Settings.FtlSupport); }},

@@ -81,12 +81,12 @@ TEST_F(Volumes, FindSocketDriveFailures) {
   }
 }
 
-TEST_F(Volumes, OpenCardVolumeResolvesSocketsAndLetters) {
+TEST_F(Volumes, OpenTargetVolumeResolvesSocketsAndLetters) {
   UseFourSockets();
   const struct {
     CardTarget target;
     uint8_t drive;
-    CardTarget targetAfter;
+    uint16_t socket;
   } table[] = {
       {0, DRIVE_E, 0},
       {TARGET_DRIVE | 4, DRIVE_E, 0},  // E:
@@ -94,15 +94,15 @@ TEST_F(Volumes, OpenCardVolumeResolvesSocketsAndLetters) {
       {TARGET_DRIVE | 25, 26, 3},      // Z:
   };
   for (const auto& row : table) {
-    CardTarget target = row.target;
-    EXPECT_EQ(OpenCardVolume(&target), row.drive) << std::hex << row.target;
-    EXPECT_EQ(target, row.targetAfter) << std::hex << row.target;
+    const OpenedVolume opened = OpenTargetVolume(row.target);
+    EXPECT_EQ(opened.drive, row.drive) << std::hex << row.target;
+    EXPECT_EQ(opened.socket, row.socket) << std::hex << row.target;
     ZORPCloseTARNEXVolume(row.drive);
   }
   EXPECT_EQ(out.Raw(), "");
 }
 
-TEST_F(Volumes, OpenCardVolumeFailures) {
+TEST_F(Volumes, OpenTargetVolumeFailures) {
   const struct {
     const char* socket0Extra;
     CardTarget target;
@@ -127,16 +127,15 @@ TEST_F(Volumes, OpenCardVolumeFailures) {
   for (const auto& row : table) {
     UseFourSockets("", row.socket0Extra);
     out.Clear();
-    CardTarget target = row.target;
-    EXPECT_EQ(EndStatusOf([&] { OpenCardVolume(&target); }), row.status) << std::hex << row.target;
+    const CardTarget target = row.target;
+    EXPECT_EQ(EndStatusOf([&] { OpenTargetVolume(target); }), row.status) << std::hex << row.target;
     EXPECT_EQ(out.Text(), std::string("\nERROR:   ") + row.shown) << std::hex << row.target;
   }
 }
 
-TEST_F(Volumes, OpenCardVolumeKeepsTheVolumeUntilItIsClosed) {
+TEST_F(Volumes, OpenTargetVolumeKeepsTheVolumeUntilItIsClosed) {
   UseFourSockets();
-  CardTarget target = 0;
-  ASSERT_EQ(OpenCardVolume(&target), DRIVE_E);
+  ASSERT_EQ(OpenTargetVolume(0).drive, DRIVE_E);
   EXPECT_FALSE(AnotherProcessCanHold(DRIVE_E));
   ZORPCloseTARNEXVolume(DRIVE_E);
   EXPECT_TRUE(AnotherProcessCanHold(DRIVE_E));
@@ -144,8 +143,7 @@ TEST_F(Volumes, OpenCardVolumeKeepsTheVolumeUntilItIsClosed) {
 
 TEST_F(Volumes, EndOfRunReleasesTheVolume) {
   UseFourSockets();
-  CardTarget target = TARGET_DRIVE | 4;
-  ASSERT_EQ(OpenCardVolume(&target), DRIVE_E);
+  ASSERT_EQ(OpenTargetVolume(TARGET_DRIVE | 4).drive, DRIVE_E);
   EXPECT_EQ(EndStatusOf([] { EndRun(MSG_FATAL | 0x1A); }), 26);
   EXPECT_TRUE(AnotherProcessCanHold(DRIVE_E));
 }
@@ -153,9 +151,9 @@ TEST_F(Volumes, EndOfRunReleasesTheVolume) {
 TEST_F(Volumes, LetterTargetAsksNoSocketQuestionsBeforeTheVolumeIsHeld) {
   // Drive allocation would fail: a letter target must not need it.
   UseFourSockets("fail_request = A1=1E\n");
-  CardTarget target = TARGET_DRIVE | 4;
-  ASSERT_EQ(OpenCardVolume(&target), DRIVE_E);
-  EXPECT_EQ(target, 0);
+  const OpenedVolume opened = OpenTargetVolume(TARGET_DRIVE | 4);
+  ASSERT_EQ(opened.drive, DRIVE_E);
+  EXPECT_EQ(opened.socket, 0);
   const std::vector<std::string> lines = TraceLines();
   int open = -1, lock = -1, socketLookup = -1;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {

@@ -22,14 +22,14 @@ class FlashErase : public EraseTest {
 
   // Runs the erase on the volume as the commands open it; the status it ended with.
   int EraseOpenCard(BadBlockList* list, bool pullCardFirst = false) {
-    CardTarget target = SOCKET_0;
-    const uint8_t drive = OpenCardVolume(&target);
+    const OpenedVolume opened = OpenTargetVolume(SOCKET_0);
+    const uint8_t drive = opened.drive;
     if (pullCardFirst) {
       uint8_t byte = 0;
       ZORPReadCommonMemory(drive, 0, 1, &byte);  // the transfer after which it is pulled
     }
     console.Clear();
-    return EndStatusOf([&] { EraseFlashMedia(drive, target, list, unitLimit, Context()); });
+    return EndStatusOf([&] { EraseFlashMedia(drive, opened.socket, list, unitLimit, Context()); });
   }
 };
 

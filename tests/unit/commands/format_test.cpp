@@ -2,6 +2,8 @@
 // it fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/cardvolume.h"
 #include "commands/ffs2format.h"
 #include "commands/spacecheck.h"
@@ -71,7 +73,7 @@ class FormatTest : public ffs2test::Ffs2CardTest {};
 TEST_F(FormatTest, AFreshCardMatchesTheTableByteForByte) {
   UseCard(Scribbled(4 * BLOCK), BLOCK);
   TurnOnWriteVerify();
-  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, YES); }), RETURNED);
+  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card({ffs2test::SOCKET_0}, YES); }), RETURNED);
   EXPECT_EQ(Image(), FreshCard(4));
   const std::string shown = out.Text();
   ASSERT_GE(shown.size(), FORMAT_SHOWN.size());
@@ -83,7 +85,7 @@ TEST_F(FormatTest, TwoBlocksAndARemainderThatIsNeverWritten) {
   Bytes before(2 * BLOCK, 0xFF);
   before.resize(2 * BLOCK + 4096, 0x5A);
   UseCard(before, BLOCK);
-  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::DRIVE_E, YES); }), RETURNED);
+  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card({ffs2test::DRIVE_E}, YES); }), RETURNED);
   EXPECT_EQ(Image(), FreshCard(2, 4096, 0x5A));
   out.Clear();
   CheckCard(ffs2test::SOCKET_0, {});
@@ -95,18 +97,37 @@ TEST_F(FormatTest, TwoBlocksAndARemainderThatIsNeverWritten) {
             "All files and structures occupy    : 39 Bytes\n");
 }
 
+// The m of /ES:n,m or /TL:n,m on the same command line: the units past it keep their data,
+// and the format writes only its block trailers over it.
+TEST_F(FormatTest, TheEraseStopsAtTheUnitLimit) {
+  const Bytes before = Scribbled(4 * BLOCK);
+  UseCard(before, BLOCK);
+  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card({ffs2test::SOCKET_0, 2}, YES); }), RETURNED);
+  const Bytes after = Image();
+  const Bytes fresh = FreshCard(4);
+  ASSERT_EQ(after.size(), fresh.size());
+  EXPECT_TRUE(std::equal(fresh.begin(), fresh.begin() + 2 * BLOCK, after.begin()))
+      << "the first two blocks are erased and formatted";
+  for (size_t block = 2; block < 4; ++block) {
+    const size_t start = block * BLOCK;
+    const size_t trailer = start + BLOCK - 14;
+    EXPECT_TRUE(std::equal(before.begin() + start, before.begin() + trailer, after.begin() + start))
+        << "the erase reached block " << block;
+  }
+}
+
 TEST_F(FormatTest, SilentFormatPrintsNothing) {
   UseCard(Scribbled(3 * BLOCK), BLOCK);
   // The messages of the erase and the format are reported by the console, silent as the run is.
   Output->silent = true;
-  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, {true, true}); }), RETURNED);
+  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card({ffs2test::SOCKET_0}, {true, true}); }), RETURNED);
   EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(Image(), FreshCard(3));
 }
 
 TEST_F(FormatTest, AFailedWriteIsReportedAndTheRunGoesOn) {
   UseCard(Bytes(4 * BLOCK, 0xFF), BLOCK, "write_fails_at = 0x20000\n");
-  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, YES); }), RETURNED);
+  ASSERT_EQ(EndStatusOf([] { FormatFfs2Card({ffs2test::SOCKET_0}, YES); }), RETURNED);
   const std::string shown = out.Text();
   const std::string report = "\nERROR:   Error occured during FFS2 formatting in socket 0\n" +
                              CLEARED + "Reset the card in the socket 0. Please wait..." + CLEARED;
@@ -136,7 +157,7 @@ TEST_F(FormatTest, CardsThatCannotBeFormatted) {
   for (const RefusalCase& c : cases) {
     out.Clear();
     UseCard(Bytes(4 * c.eraseBlock, 0x00), c.eraseBlock, c.socketKeys);
-    EXPECT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, YES); }), c.status) << c.name;
+    EXPECT_EQ(EndStatusOf([] { FormatFfs2Card({ffs2test::SOCKET_0}, YES); }), c.status) << c.name;
     const std::string shown = out.Text();
     ASSERT_GE(shown.size(), c.shown.size()) << c.name;
     EXPECT_EQ(shown.substr(shown.size() - c.shown.size()), c.shown) << c.name;
@@ -146,7 +167,7 @@ TEST_F(FormatTest, CardsThatCannotBeFormatted) {
 TEST_F(FormatTest, OnlyFlashCardsAreFormatted) {
   UseBay("[services]\nsockets = 1\n\n"
          "[socket 0]\ncard = sram\nimage = socket0.img\nsize = 64K\ndrive = E\n");
-  EXPECT_EQ(EndStatusOf([] { FormatFfs2Card(ffs2test::SOCKET_0, YES); }), 31);
+  EXPECT_EQ(EndStatusOf([] { FormatFfs2Card({ffs2test::SOCKET_0}, YES); }), 31);
   EXPECT_EQ(out.Text(), "\nERROR:   This function is not supported for the card in the socket 0\n");
 }
 
