@@ -5,8 +5,8 @@
 
 #include "commands/cardvolume.h"
 #include "commands/copyshared.h"
-#include "commands/ffs2messages.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 #include "host/datafile.h"
 #include "host/fileattributes.h"
@@ -29,18 +29,18 @@ uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,
     // Below the target (a card directory is named), a link at a directory's place is not
     // entered: it may lead outside the target. It fails as a directory that cannot be made.
     if (!cardDirectory.empty() && host::IsHostLink(hostDirectory.c_str()))
-      ShowMessageAndStop(MSG_COPY_CANT_CREATE_HOST_DIRECTORY, {hostDirectory.c_str()});
+      ShowMessageAndStop(MSG_CANNOT_CREATE_HOST_DIRECTORY, {hostDirectory.c_str()});
     if (host::FileExists(hostDirectory.c_str()) != 0) {
       result = 1;
     } else {
       result = host::CreateHostDirectory(hostDirectory.c_str());
       if (result == 0)
-        ShowMessageAndStop(MSG_COPY_CANT_CREATE_HOST_DIRECTORY, {hostDirectory.c_str()});
+        ShowMessageAndStop(MSG_CANNOT_CREATE_HOST_DIRECTORY, {hostDirectory.c_str()});
     }
   }
   if (!cardDirectory.empty()) {
     result = volume_.ChangeDirectory(cardDirectory.c_str());
-    if (result == 0) ShowMessageAndStop(MSG_FFS2_CANT_CHANGE_DIRECTORY, {cardDirectory.c_str()});
+    if (result == 0) ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {cardDirectory.c_str()});
   }
   // A directory met a second time (a chain that leads back into the tree, or a second
   // directory of the same name) is not walked again: the copy of any card ends.
@@ -92,14 +92,14 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName,
   }
   const uint16_t handle = volume_.OpenCardFile(cardName.c_str());
   if (handle == NO_FILE_HANDLE) {
-    ShowMessage(MSG_COPY_CANT_READ, {cardName.c_str()});
+    ShowMessage(MSG_CANNOT_OPEN_TO_READ, {cardName.c_str()});
     return 0;
   }
   uint16_t result = 0;
   std::FILE* file = nullptr;
   // A link at the file's place is not followed: the copy writes nothing outside its target.
   if (host::OpenDataFileNoFollow(hostPath.c_str(), 1, &file) == host::NO_DATA_FILE) {
-    ShowMessage(MSG_COPY_CANT_WRITE, {hostPath.c_str()});
+    ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {hostPath.c_str()});
   } else {
     for (;;) {
       if (volume_.status == StatusEndOfChain) {
@@ -110,7 +110,7 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName,
       if (volume_.status != StatusOk) break;
       const uint16_t n = volume_.ReadCardFile(handle, buffer.get(), COPY_BUFFER_SIZE);
       if (n > 0 && host::WriteDataBlock(file, buffer.get(), n) == 0) {
-        ShowMessage(MSG_COPY_WRITE_FAILED);
+        ShowMessage(MSG_FILE_WRITING_FAILED);
         break;
       }
     }

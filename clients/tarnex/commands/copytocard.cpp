@@ -9,7 +9,7 @@
 #include "commands/carddirectoryfor.h"
 #include "commands/cardvolume.h"
 #include "commands/copyshared.h"
-#include "commands/ffs2messages.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 #include "host/datafile.h"
 #include "host/fileattributes.h"
@@ -34,13 +34,13 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
     // Making a directory upper-cases the name it is given; from then on it reads so.
     const std::string made = UpperCasePath(cardDirectory);
     if (volume_.MakeCardDirectory(made.c_str()) == 0)
-      ShowMessageAndStop(MSG_COPY_CANT_CREATE_CARD_DIRECTORY, {made.c_str()});
+      ShowMessageAndStop(MSG_CANNOT_CREATE_CARD_DIRECTORY, {made.c_str()});
     if (volume_.ChangeDirectory(made.c_str()) == 0)
-      ShowMessageAndStop(MSG_FFS2_CANT_CHANGE_DIRECTORY, {made.c_str()});
+      ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {made.c_str()});
   }
   std::vector<host::HostDirectoryEntry> entries;
   if (!host::ReadHostDirectory(hostDirectory.actual.c_str(), &entries))
-    ShowMessageAndStop(MSG_COPY_CANT_FIND_HOST_FILES, {hostDirectory.shown.c_str()});
+    ShowMessageAndStop(MSG_CANNOT_FIND_HOST_FILES, {hostDirectory.shown.c_str()});
 
   const char separator = host::PathSeparator();
   for (const host::HostDirectoryEntry& entry : entries) {
@@ -75,7 +75,7 @@ uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::st
 
   std::FILE* file = nullptr;
   if (host::OpenDataFile(hostPath.actual.c_str(), 0, &file) == host::NO_DATA_FILE) {
-    ShowMessage(MSG_COPY_CANT_READ, {hostPath.shown.c_str()});
+    ShowMessage(MSG_CANNOT_OPEN_TO_READ, {hostPath.shown.c_str()});
     return 0;
   }
   uint32_t size = host::GetDataFileLength(file);
@@ -85,7 +85,7 @@ uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::st
   }
   const uint16_t handle = volume_.CreateCardFile(cardName.c_str(), attributes, date, time);
   if (handle == NO_FILE_HANDLE) {
-    ShowMessage(MSG_COPY_CANT_WRITE, {cardName.c_str()});
+    ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {cardName.c_str()});
     host::CloseDataFile(file);
     return 0;
   }
@@ -94,12 +94,12 @@ uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::st
   do {
     const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(size, COPY_BUFFER_SIZE));
     if (host::ReadDataBlock(file, buffer.get(), n) == 0) {
-      ShowMessage(MSG_COPY_READ_FAILED);
+      ShowMessage(MSG_FILE_READING_FAILED);
       result = 0;
       break;
     }
     if (volume_.WriteCardFile(handle, buffer.get(), n) != n) {
-      ShowMessage(MSG_COPY_WRITE_FAILED);
+      ShowMessage(MSG_FILE_WRITING_FAILED);
       result = 0;
       break;
     }

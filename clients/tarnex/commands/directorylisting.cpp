@@ -2,7 +2,7 @@
 
 #include "commands/cardvolume.h"
 #include "commands/entryfields.h"
-#include "commands/ffs2messages.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 
 namespace {
@@ -63,7 +63,7 @@ void ListFfs2Directory(const DirectoryListingOptions& options, const RunContext&
   if (card.Mount() == 0) return;
   const char* path = options.cardPath.c_str();
   if (path[0] != '\0' && card.Volume().ChangeDirectory(path) == 0)
-    ShowMessageAndStop(MSG_FFS2_CANT_CHANGE_DIRECTORY, {path});
+    ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {path});
   ListCurrentDirectory(card.Volume(), run);
 }
 

@@ -8,9 +8,9 @@
 #include "cardlibs/zorp.h"
 #include "commands/cardmedia.h"
 #include "commands/eraseconfirm.h"
-#include "commands/ffs2messages.h"
 #include "commands/flasherase.h"
 #include "console/interaction.h"
+#include "console/messagenumbers.h"
 #include "console/outputstream.h"
 #include "ffs2/ffs2.h"
 
@@ -24,16 +24,16 @@ void RequireFlashCard(uint16_t socket) {
   if (code != CS_SUCCESS)
     ReportRequestError(code, socket, "Can't get Identify Card information.\n");
   const IdentifyReply reply = IdentifyReply::Decode(packet);
-  if (reply.status != 0) ShowMessageAndStop(MSG_FFS2_NO_DRIVE_PARAMETERS);
-  if (reply.mediaType != MEDIA_FLASH) ShowMessageAndStop(MSG_FFS2_NOT_SUPPORTED, {socket});
+  if (reply.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
+  if (reply.mediaType != MEDIA_FLASH) ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket});
 }
 
 void ReportFailedFormat(uint8_t drive, uint16_t socket, const RunContext& run) {
   WaitTicks(FAILURE_PAUSE_TICKS);
   if (static_cast<uint16_t>(ZORPIsDriveRemoved(drive)) != 0) {
-    ShowMessage(MSG_FFS2_CARD_REMOVED);
+    ShowMessage(MSG_CARD_REMOVED);
   } else if (IsBreakRequested() != 0) {
-    ShowMessage(MSG_FFS2_ABORTED);
+    ShowMessage(MSG_ABORTED_BY_USER);
   } else {
     ShowMessage(MSG_FFS2_FORMAT_FAILED, {socket});
   }
@@ -48,7 +48,7 @@ void FormatFfs2Card(const Ffs2FormatOptions& options, const RunContext& run) {
   const uint8_t drive = card.Drive();
   const uint16_t socket = card.Socket();
   RequireFlashCard(socket);
-  if (IsCardWriteProtected(socket) != 0) ShowMessageAndStop(MSG_FFS2_WRITE_PROTECTED, {socket});
+  if (IsCardWriteProtected(socket) != 0) ShowMessageAndStop(MSG_WRITE_PROTECTED, {socket});
   if (!run.assumeYes) ConfirmErase(socket, run);
 
   EraseFlashMedia(drive, socket, nullptr, options.unitLimit, run);
@@ -57,7 +57,7 @@ void FormatFfs2Card(const Ffs2FormatOptions& options, const RunContext& run) {
   QueryFlashMediaParameters(drive, socket, &mediaSize, &blockSize);
   // Blocks too small for block 0's structures, or too many to number, would make the
   // structures overlap or the numbers repeat.
-  if (!Ffs2GeometryFits(mediaSize, blockSize)) ShowMessageAndStop(MSG_FFS2_NO_DRIVE_PARAMETERS);
+  if (!Ffs2GeometryFits(mediaSize, blockSize)) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
 
   SetCursorShape(0);
   if (!run.silent) Output->Print("Flash File System II format in progress...");
