@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ffs2/cardfixture.h"
+#include "ffs2cardfixture.h"
 #include "ffs2/volumefixture.h"
 
 namespace {

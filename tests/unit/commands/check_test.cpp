@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/spacecheck.h"
-#include "ffs2/cardfixture.h"
+#include "ffs2cardfixture.h"
 #include "ffs2/volumefixture.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cardaccess/cardbayfixture.h"
+#include "cardbayfixture.h"
 #include "commands/flasherase.h"
 #include "console/interaction.h"
-#include "console/scriptedconsole.h"
+#include "scriptedconsole.h"
 
 namespace erasetest {
 

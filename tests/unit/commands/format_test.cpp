@@ -7,7 +7,7 @@
 #include "commands/cardvolume.h"
 #include "commands/ffs2format.h"
 #include "commands/spacecheck.h"
-#include "ffs2/cardfixture.h"
+#include "ffs2cardfixture.h"
 #include "ffs2/volumefixture.h"
 
 namespace {

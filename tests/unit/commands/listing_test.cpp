@@ -3,7 +3,7 @@
 
 #include "commands/directorylisting.h"
 #include "commands/entryfields.h"
-#include "ffs2/cardfixture.h"
+#include "ffs2cardfixture.h"
 
 namespace {
 

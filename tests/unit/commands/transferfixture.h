@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "cardaccess/cardbayfixture.h"
+#include "cardbayfixture.h"
 #include "cardlibs/zorp.h"
 #include "commands/rawtransfer.h"
 #include "console/interaction.h"
-#include "console/scriptedconsole.h"
+#include "scriptedconsole.h"
 
 // A namespace of their own: the other command tests of this program have helpers too.
 namespace transfertest {

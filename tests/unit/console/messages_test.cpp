@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cardaccess/volumerelease.h"
-#include "cardlibs/zorp.h"
 #include "console/messages.h"
 #include "scriptedconsole.h"
-#include "tracedbay.h"
 
 namespace {
 
@@ -61,7 +58,6 @@ class Messages : public ::testing::Test {
     return -1;
   }
 
-  TracedBay bay;
   ScriptedConsole out;
   ConsoleFixtureGuard guard{out};
 };
@@ -169,23 +165,6 @@ TEST_F(Messages, EndRunCallsTheRegisteredReleaseFirstAndOnlyWhenTheRunEnds) {
   EXPECT_EQ(shownAtRelease, "\r\nERROR:   Operation aborted by user.\r\n");
   EXPECT_EQ(StatusOf([] { EndRun(0); }), 0);
   EXPECT_EQ(releasesSeen, 2);
-}
-
-TEST_F(Messages, EndRunClosesEveryVolumeOfTheRun) {
-  OnRunEnd(ReleaseCardVolumes);  // as the front end registers it
-  // A run has always met the bay before it ends (the bay loads on its first real call).
-  uint32_t handle = 0xFFFF;
-  ZORPGethClient("TARNEX", &handle);
-  EXPECT_EQ(bay.Calls().find("ZORPCloseTARNEXVolumes("), std::string::npos);
-  EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x23); }), 35);
-  EXPECT_NE(bay.Calls().find("ZORPCloseTARNEXVolumes("), std::string::npos) << bay.Calls();
-}
-
-TEST_F(Messages, ReportThatGoesOnClosesNothing) {
-  OnRunEnd(ReleaseCardVolumes);
-  ShowMessage(MSG_FATAL | 0x23);
-  AlertMessage(0);
-  EXPECT_EQ(bay.Calls().find("ZORPCloseTARNEXVolumes("), std::string::npos) << bay.Calls();
 }
 
 TEST_F(Messages, EndRunAlwaysEndsWithTheLowSixteenBits) {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "cardaccess/cardbayfixture.h"
+#include "cardbayfixture.h"
 #include "ffs2/ffs2image.h"
 
 namespace ffs2test {
