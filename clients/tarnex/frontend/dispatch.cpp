@@ -26,7 +26,7 @@ struct DispatchLine {
 
 // What every command is told besides its own options; read when it runs, after the
 // driver has settled silent mode and /Y.
-RunContext Run() {
+RunContext Context() {
   RunContext run;
   run.silent = Settings.SilentMode != 0;
   run.assumeYes = Settings.AssumeYes != 0;
@@ -51,7 +51,7 @@ void RunTransfer() {
   options.length = Settings.TransferLength;
   options.readDirection = Settings.ReadDirection;
   options.target = Settings.TransferTarget;
-  RawTransfer(options, Run());
+  RawTransfer(options, Context());
 }
 
 void RunFtlFormat() {
@@ -60,45 +60,41 @@ void RunFtlFormat() {
   options.fileSystem = Settings.FileSystem;
   options.unitLimit = Settings.UnitLimit;
   options.skipErase = Settings.SkipErase != 0;
-  FtlFormat(options, Run());
+  FtlFormat(options, Context());
 }
 
 const DispatchLine DISPATCH_TABLE[] = {
     {[] { return Settings.EraseTarget != TARGET_NONE; },
-     [] { EraseCard(Settings.EraseTarget, Settings.UnitLimit, Run()); }},
+     [] { EraseCard(Settings.EraseTarget, Settings.UnitLimit, Context()); }},
     {[] { return Settings.IdentifySocket != 0xFFFF; },
-     [] { IdentifyCard(Settings.IdentifySocket, Run()); }},
+     [] { IdentifyCard(Settings.IdentifySocket, Context()); }},
     {[] { return Settings.ResetTarget != 0xFFFF; },
-     [] { ForceMediaChangeCommand(Settings.ResetTarget, Run()); }},
+     [] { ForceMediaChangeCommand(Settings.ResetTarget, Context()); }},
     {TransferRequested, RunTransfer},
     {[] { return Settings.FtlTarget != TARGET_NONE; }, RunFtlFormat},
     {[] { return Settings.DirTarget != TARGET_NONE; },
      [] {
-       ListFfs2Directory({Settings.DirTarget, Settings.TargetPath},
-                         {Settings.SilentMode != 0, Settings.AssumeYes != 0});
+       ListFfs2Directory({Settings.DirTarget, Settings.TargetPath}, Context());
      }},
     {[] { return Settings.CopyFromTarget != TARGET_NONE; },
      [] {
        RequirePath();
-       CopyFromCard({Settings.CopyFromTarget, Settings.TargetPath},
-                    {Settings.SilentMode != 0, Settings.AssumeYes != 0});
+       CopyFromCard({Settings.CopyFromTarget, Settings.TargetPath}, Context());
      }},
     {[] { return Settings.CopyToTarget != TARGET_NONE; },
      [] {
        RequirePath();
-       CopyToCard({Settings.CopyToTarget, Settings.TargetPath},
-                  {Settings.SilentMode != 0, Settings.AssumeYes != 0});
+       CopyToCard({Settings.CopyToTarget, Settings.TargetPath}, Context());
      }},
     {[] { return Settings.CheckTarget != TARGET_NONE; },
-     [] { CheckCard(Settings.CheckTarget, {Settings.SilentMode != 0, Settings.AssumeYes != 0}); }},
+     [] { CheckCard(Settings.CheckTarget, Context()); }},
     {[] { return Settings.FormatTarget != TARGET_NONE; },
      [] {
-       FormatFfs2Card({Settings.FormatTarget, Settings.UnitLimit},
-                      {Settings.SilentMode != 0, Settings.AssumeYes != 0});
+       FormatFfs2Card({Settings.FormatTarget, Settings.UnitLimit}, Context());
      }},
     {[] { return ReadVerifyGiven != 0; }, [] { ReadVerifyCommand(Settings.ReadVerify); }},
     {[] { return FtlSupportGiven != 0; }, [] { FtlSupportCommand(Settings.FtlSupport); }},
-    {[] { return Settings.Unmount != 0; }, [] { UnmountAllCommand(Run()); }},
+    {[] { return Settings.Unmount != 0; }, [] { UnmountAllCommand(Context()); }},
     {[] { return Settings.PowerSocket != 0xFFFF; },
      [] { SocketPowerCommand(Settings.PowerSocket, Settings.PowerAction); }},
 };
