@@ -7,7 +7,7 @@
 #include "cardlibs/kelva.h"
 #include "cardlibs/zorp.h"
 #include "commands/cardmedia.h"
-#include "commands/eraseconfirm.h"
+#include "commands/erasecard.h"
 #include "commands/flasherase.h"
 #include "console/interaction.h"
 #include "console/messagenumbers.h"

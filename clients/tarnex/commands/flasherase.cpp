@@ -1,3 +1,4 @@
+// The FLASH erase shared by /ES, /TL and /FF, and the library callbacks it hands over.
 #include "commands/flasherase.h"
 
 #include <memory>
@@ -6,8 +7,6 @@
 #include "cardaccess/cardservices.h"
 #include "cardaccess/volumes.h"
 #include "cardlibs/zorp.h"
-#include "commands/badblocklist.h"
-#include "commands/eraseprogress.h"
 #include "console/interaction.h"
 #include "console/messagenumbers.h"
 #include "console/outputstream.h"
@@ -48,6 +47,26 @@ bool EveryEraseBlockBad(uint8_t drive, uint32_t badCount) {
 }
 
 }  // namespace
+
+bool BadBlockList::Append(uint32_t blockNumber) {
+  // Called from inside the library: nothing may be thrown through its frames.
+  try {
+    blocks_.push_back(blockNumber);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+uint32_t OnBadEraseBlock(uint32_t blockNumber, void* list) {
+  if (list != nullptr) static_cast<BadBlockList*>(list)->Append(blockNumber);
+  return 1;
+}
+
+uint32_t OnEraseProgress(uint32_t percent) {
+  ShowProgress(1, static_cast<uint16_t>(percent), 0, nullptr);
+  return IsBreakRequested() != 0 ? 0 : 1;
+}
 
 void EraseFlashMedia(uint8_t drive, uint16_t socket, BadBlockList* badBlocks, uint16_t unitLimit,
                      const RunContext& run) {

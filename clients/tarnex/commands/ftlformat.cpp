@@ -1,5 +1,7 @@
+// The /TL command: the checks, the erase, the FTL build, the resets and the FORMAT run.
 #include "commands/ftlformat.h"
 
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -8,11 +10,8 @@
 #include "cardaccess/clientrequest.h"
 #include "cardaccess/volumes.h"
 #include "cardlibs/zorp.h"
-#include "commands/badblocklist.h"
-#include "commands/eraseconfirm.h"
-#include "commands/eraseprogress.h"
+#include "commands/erasecard.h"
 #include "commands/flasherase.h"
-#include "commands/formatcommand.h"
 #include "console/interaction.h"
 #include "console/messagenumbers.h"
 #include "console/outputstream.h"
@@ -33,7 +32,27 @@ uint16_t ResetAfterBuild(uint8_t drive, uint16_t socket, const RunContext& run) 
   return result;
 }
 
+char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 }  // namespace
+
+bool NamesNoFileSystem(const char* fileSystem) {
+  const char NONE[] = "NONE";
+  if (fileSystem == nullptr) return false;
+  size_t i = 0;
+  for (; NONE[i] != '\0'; ++i) {
+    if (UpperCase(fileSystem[i]) != NONE[i]) return false;
+  }
+  return fileSystem[i] == '\0';
+}
+
+std::string FormatCommandLine(uint8_t drive) {
+  char line[16];
+  std::snprintf(line, sizeof line, "%s %c:", "FORMAT", static_cast<char>('A' + drive - 1));
+  return line;
+}
 
 void FtlFormat(const FtlFormatOptions& options, const RunContext& run) {
   const bool runFormat = !NamesNoFileSystem(options.fileSystem);

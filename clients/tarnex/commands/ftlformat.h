@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cardaccess/cardtarget.h"
 #include "commands/flasherase.h"
@@ -19,3 +20,10 @@ struct FtlFormatOptions {
 // closed. The checks and the erase end the run on failure; a failed build is reported and
 // the command returns.
 void FtlFormat(const FtlFormatOptions& options, const RunContext& run);
+
+// True when the /FS name asks for no file system: "NONE" in any case, and nothing more.
+bool NamesNoFileSystem(const char* fileSystem);
+
+// The FORMAT command line for a drive (1 = A:): "FORMAT E:" for drive 5. The file-system
+// name is not passed on.
+std::string FormatCommandLine(uint8_t drive);

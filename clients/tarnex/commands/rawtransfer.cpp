@@ -1,3 +1,4 @@
+// The /RS and /WS commands: the checks before the copy, the card size and the data file.
 #include "commands/rawtransfer.h"
 
 #include <cstdio>
@@ -8,9 +9,7 @@
 #include "cardaccess/volumes.h"
 #include "cardlibs/kelva.h"
 #include "cardlibs/zorp.h"
-#include "commands/cardsizerequest.h"
 #include "commands/transferdata.h"
-#include "commands/transferrange.h"
 #include "console/interaction.h"
 #include "console/messagenumbers.h"
 #include "console/messages.h"
@@ -107,6 +106,27 @@ std::FILE* OpenFileForWritingCard(const char* fileName, uint32_t address, uint32
 }
 
 }  // namespace
+
+MessageCode CheckTransferRange(uint32_t address, uint32_t length, uint32_t cardSize) {
+  if (address >= cardSize) return MSG_OFFSET_BEYOND_CARD;
+  // In 64 bits: a range that wraps past 0xFFFFFFFF never fits on the card.
+  if (uint64_t{address} + length > cardSize) return MSG_CANNOT_TRANSFER_LENGTH;
+  return RANGE_ON_CARD;
+}
+
+uint32_t CardSizeRequest(uint16_t socket, uint16_t* valid) {
+  *valid = 1;
+  const uint16_t handle = GetClientHandle(BRENNIK_CLIENT);
+  if (handle == NO_HANDLE) return 0;
+  struct CardSizeRequest request;
+  request.socket = socket;
+  ClientRequest packet = request.Encode();
+  // A failure is no error: the media size of the volume is used instead.
+  if (SendClientRequest(handle, packet) != CS_SUCCESS) return 0;
+  const CardSizeReply reply = CardSizeReply::Decode(packet);
+  *valid = reply.sizeValid;
+  return reply.cardSize;
+}
 
 void RawTransfer(const RawTransferOptions& options, const RunContext& run) {
   const char* fileName = options.fileName;

@@ -1,8 +1,7 @@
 // The callbacks the FLASH erase and the FTL build hand to the library, and the drive flag
 // request of the sector erase.
-#include "commands/badblocklist.h"
-#include "commands/driveflag.h"
-#include "commands/eraseprogress.h"
+#include "commands/erasecard.h"
+#include "commands/flasherase.h"
 #include "erasefixture.h"
 
 namespace erasetest {

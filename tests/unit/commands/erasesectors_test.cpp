@@ -1,6 +1,5 @@
 // The erase command on ATA and SRAM cards: zeros written sector by sector, the checks and
 // queries before, the faults during the loop and what every way out leaves behind.
-#include "commands/driveflag.h"
 #include "commands/erasecard.h"
 #include "erasefixture.h"
 

@@ -2,7 +2,6 @@
 // bad blocks, the unit limit, the reset after it, and the ways the erase stops.
 #include "cardaccess/volumes.h"
 #include "cardlibs/zorp.h"
-#include "commands/badblocklist.h"
 #include "commands/erasecard.h"
 #include "commands/flasherase.h"
 #include "erasefixture.h"

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "commands/formatcommand.h"
 #include "commands/ftlformat.h"
 #include "erasefixture.h"
 

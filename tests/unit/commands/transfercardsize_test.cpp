@@ -1,5 +1,5 @@
 // The FLASH client's card size, as the raw transfer asks for it.
-#include "commands/cardsizerequest.h"
+#include "commands/rawtransfer.h"
 #include "transferfixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/transferprogress.h"
+#include "commands/transferdata.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "commands/transferrange.h"
+#include "commands/rawtransfer.h"
 
 namespace {
 
