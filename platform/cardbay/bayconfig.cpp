@@ -4,14 +4,10 @@ namespace cardbay {
 
 uint16_t MediaTypeOf(CardKind kind) {
   switch (kind) {
-    case CardKind::Flash:
-      return MEDIA_FLASH;
-    case CardKind::Sram:
-      return MEDIA_SRAM;
-    case CardKind::Ata:
-      return MEDIA_ATA;
-    default:
-      return MEDIA_UNSUPPORTED;
+    case CardKind::Flash: return MEDIA_FLASH;
+    case CardKind::Sram: return MEDIA_SRAM;
+    case CardKind::Ata: return MEDIA_ATA;
+    default: return MEDIA_UNSUPPORTED;
   }
 }
 

@@ -34,7 +34,9 @@ Bay* AttachedBay() {
   return session.bay.get();
 }
 
-bool BayLoadAttempted() { return TheSession().attempted; }
+bool BayLoadAttempted() {
+  return TheSession().attempted;
+}
 
 void ReloadBay() {
   Session& session = TheSession();

@@ -5,7 +5,9 @@
 namespace cardbay {
 namespace {
 
-const char* OnOff(bool value) { return value ? "on" : "off"; }
+const char* OnOff(bool value) {
+  return value ? "on" : "off";
+}
 
 // "NAME N" with N a number up to max.
 bool ParseIndexedKey(const std::string& key, const std::string& name, uint32_t max,

@@ -5,7 +5,9 @@
 namespace cardbay {
 namespace {
 
-std::string SectionName(uint16_t socket) { return "[socket " + std::to_string(socket) + "]"; }
+std::string SectionName(uint16_t socket) {
+  return "[socket " + std::to_string(socket) + "]";
+}
 
 bool Fail(BayFault* fault, int line, const std::string& message) {
   fault->line = line;

@@ -20,7 +20,9 @@ bool TransferAllowed(Bay& bay, uint16_t socket, uint32_t offset, uint32_t length
 }
 
 // Counts a successful transfer; the card is pulled once removed_after of them are done.
-void CountTransfer(Bay& bay, uint16_t socket) { ++bay.Runtime(socket).transfers; }
+void CountTransfer(Bay& bay, uint16_t socket) {
+  ++bay.Runtime(socket).transfers;
+}
 
 }  // namespace
 

@@ -14,17 +14,10 @@ std::string TraceLine(uint32_t function, const uint32_t* handle, uint32_t length
                       const uint8_t* packet, uint32_t result) {
   std::string line = "DoCS(";
   switch (function) {
-    case CS_GET_CARD_SERVICES_INFO:
-      line += "GetCardServicesInfo";
-      break;
-    case CS_GET_STATUS:
-      line += "GetStatus";
-      break;
-    case CS_GET_CLIENT_INFO:
-      line += "GetClientInfo";
-      break;
-    default:
-      line += "function=" + Hex(function, 2);
+    case CS_GET_CARD_SERVICES_INFO: line += "GetCardServicesInfo"; break;
+    case CS_GET_STATUS: line += "GetStatus"; break;
+    case CS_GET_CLIENT_INFO: line += "GetClientInfo"; break;
+    default: line += "function=" + Hex(function, 2);
   }
   if (function == CS_GET_CLIENT_INFO) {
     line += ", handle=" + (handle ? Hex(*handle, 4) : std::string("none"));

@@ -13,7 +13,9 @@
 namespace cardbay {
 namespace {
 
-std::string Reason() { return std::strerror(errno); }
+std::string Reason() {
+  return std::strerror(errno);
+}
 
 bool WriteAll(int fd, const uint8_t* data, size_t length, off_t offset) {
   while (length > 0) {
@@ -59,7 +61,9 @@ bool CreateFilled(const std::string& path, uint32_t size, uint8_t fill) {
 
 }  // namespace
 
-ImageFile::~ImageFile() { Close(); }
+ImageFile::~ImageFile() {
+  Close();
+}
 
 bool ImageFile::OpenOrCreate(const std::string& path, uint32_t size, uint8_t fill,
                              std::string* error) {

@@ -13,9 +13,13 @@ namespace {
 // would also refuse this process's own reads and writes through its other handle.
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
-std::string Reason() { return "system error " + std::to_string(GetLastError()); }
+std::string Reason() {
+  return "system error " + std::to_string(GetLastError());
+}
 
-HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE AsHandle(intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
 
 HANDLE OpenShared(const std::string& path, DWORD access, DWORD disposition) {
   return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -74,7 +78,9 @@ bool CreateFilled(const std::string& path, uint32_t size, uint8_t fill) {
 
 }  // namespace
 
-ImageFile::~ImageFile() { Close(); }
+ImageFile::~ImageFile() {
+  Close();
+}
 
 bool ImageFile::OpenOrCreate(const std::string& path, uint32_t size, uint8_t fill,
                              std::string* error) {

@@ -4,6 +4,8 @@
 
 namespace cardbay {
 
-uint32_t ProcessId() { return static_cast<uint32_t>(GetCurrentProcessId()); }
+uint32_t ProcessId() {
+  return static_cast<uint32_t>(GetCurrentProcessId());
+}
 
 }  // namespace cardbay

@@ -20,6 +20,8 @@ bool HeldDrive(Bay& bay, uint32_t drive, uint16_t* socket) {
   return bay.SocketOfDrive(drive, socket) && bay.Runtime(*socket).image.Locked();
 }
 
-std::string DriveArgument(uint32_t drive) { return "drive=" + std::to_string(drive); }
+std::string DriveArgument(uint32_t drive) {
+  return "drive=" + std::to_string(drive);
+}
 
 }  // namespace cardbay

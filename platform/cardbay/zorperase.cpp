@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kDone = 0xFFFF;
 
 // The erase block where an erase stopped; never the value that means done.
-uint32_t StoppedAt(uint32_t block) { return std::min<uint32_t>(block, kDone - 1); }
+uint32_t StoppedAt(uint32_t block) {
+  return std::min<uint32_t>(block, kDone - 1);
+}
 
 uint32_t EraseCard(Bay& bay, uint32_t drive, ZorpBadBlockCallback onBadBlock,
                    ZorpProgressCallback onProgress, void* badBlockList, uint32_t unitLimit) {

@@ -11,7 +11,9 @@
 namespace cardbay {
 namespace {
 
-bool PowerOfTwo(uint32_t value) { return value && (value & (value - 1)) == 0; }
+bool PowerOfTwo(uint32_t value) {
+  return value && (value & (value - 1)) == 0;
+}
 
 uint8_t Log2(uint32_t value) {
   uint8_t shift = 0;

@@ -8,7 +8,9 @@ using namespace cardbay;
 
 namespace {
 
-std::string SocketArgument(uint32_t socket) { return "socket=" + std::to_string(socket); }
+std::string SocketArgument(uint32_t socket) {
+  return "socket=" + std::to_string(socket);
+}
 
 uint32_t SwitchPower(Bay& bay, uint32_t socketArgument, bool on) {
   uint16_t socket = static_cast<uint16_t>(socketArgument);

@@ -7,7 +7,9 @@
 namespace cardbay {
 namespace {
 
-char DriveLetter(const Bay& bay, uint16_t socket) { return bay.Socket(socket).drive; }
+char DriveLetter(const Bay& bay, uint16_t socket) {
+  return bay.Socket(socket).drive;
+}
 
 void CloseVolume(Bay& bay, uint16_t socket) {
   CardRuntime& runtime = bay.Runtime(socket);

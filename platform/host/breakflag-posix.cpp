@@ -23,7 +23,7 @@ void OnBreak(int) {
 bool EnableBreakFlag(volatile uint16_t* flag) {
   breakTarget = flag;
   if (enabled) return true;  // the dispositions saved first stay the ones to restore
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnBreak;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;  // the run goes on: interrupted calls resume

@@ -59,7 +59,7 @@ void ShowCursorAtExit() {
 void InitConsole() {
   if (initialised) return;
   initialised = true;
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);

@@ -16,9 +16,8 @@ std::FILE* OpenForReading(const char* name, int linkFlags) {
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | linkFlags);
   if (fd < 0) return nullptr;
   const int flags = ::fcntl(fd, F_GETFL);
-  std::FILE* stream = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
-                          ? nullptr
-                          : ::fdopen(fd, "rb");
+  std::FILE* stream =
+      flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "rb");
   if (stream == nullptr) ::close(fd);
   return stream;
 }
@@ -76,8 +75,7 @@ uint16_t OpenDataFileNoFollow(const char* name, uint16_t forWriting, std::FILE**
 uint32_t GetDataFileLength(std::FILE* file) {
   if (file == nullptr) return UNKNOWN_FILE_LENGTH;
   struct stat info;
-  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
-    return UNKNOWN_FILE_LENGTH;
+  if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return UNKNOWN_FILE_LENGTH;
   if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) >= UNKNOWN_FILE_LENGTH)
     return UNKNOWN_FILE_LENGTH;
   return static_cast<uint32_t>(info.st_size);

@@ -1,7 +1,8 @@
 // Data files on Windows: existence from the file attributes, length from the file handle
 // behind the stream.
-#include <io.h>
 #include <windows.h>
+
+#include <io.h>
 
 #include "host/datafile.h"
 #include "host/hostlink.h"

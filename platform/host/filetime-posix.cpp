@@ -28,7 +28,7 @@ uint16_t GetHostFileTime(const char* path, uint16_t* date, uint16_t* time) {
 uint16_t SetHostFileTime(const char* path, uint16_t date, uint16_t time) {
   DosMoment moment;
   if (!DecodeDosDateTime(date, time, &moment)) return 0;
-  struct tm local{};
+  struct tm local {};
   local.tm_year = moment.year - 1900;
   local.tm_mon = moment.month - 1;
   local.tm_mday = moment.day;

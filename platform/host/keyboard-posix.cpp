@@ -95,12 +95,12 @@ void RestoreModeAndEnd(int signal) {
 // Only signals that would end the process with the terminal left in key mode are guarded;
 // a handler the program has registered (the break handler) stays in charge.
 void InstallGuards() {
-  struct sigaction guard{};
+  struct sigaction guard {};
   guard.sa_handler = RestoreModeAndEnd;
   sigemptyset(&guard.sa_mask);
   for (int signal : GUARDED_SIGNALS) sigaddset(&guard.sa_mask, signal);
   for (int i = 0; i < GUARDED_COUNT; ++i) {
-    struct sigaction current{};
+    struct sigaction current {};
     guarded[i] = false;
     if (::sigaction(GUARDED_SIGNALS[i], nullptr, &current) != 0) continue;
     if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
@@ -112,7 +112,7 @@ void RemoveGuards() {
   for (int i = 0; i < GUARDED_COUNT; ++i) {
     if (!guarded[i]) continue;
     guarded[i] = false;
-    struct sigaction current{};
+    struct sigaction current {};
     if (::sigaction(GUARDED_SIGNALS[i], nullptr, &current) != 0) continue;
     // Whoever replaced the guard meanwhile keeps the signal.
     if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == RestoreModeAndEnd)

@@ -20,9 +20,9 @@ uint16_t repeatsLeft = 0;
 HANDLE ConsoleInput() {
   if (!opened) {
     opened = true;
-    HANDLE input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                 0, nullptr);
+    HANDLE input =
+        ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD mode = 0;
     if (input != INVALID_HANDLE_VALUE && !::GetConsoleMode(input, &mode)) {
       ::CloseHandle(input);  // a file or device of that name, not a console

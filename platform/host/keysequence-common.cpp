@@ -30,15 +30,26 @@ uint16_t CursorKey(int final) {
 // ESC [ n ~ keys (VT220 style numbering).
 uint16_t NumberedKey(unsigned number) {
   switch (number) {
-    case 1: case 7: return KEY_HOME;
+    case 1:
+    case 7: return KEY_HOME;
     case 2: return KEY_INSERT;
     case 3: return KEY_DELETE;
-    case 4: case 8: return KEY_END;
+    case 4:
+    case 8: return KEY_END;
     case 5: return KEY_PAGE_UP;
     case 6: return KEY_PAGE_DOWN;
-    case 11: case 12: case 13: case 14: case 15: return FunctionKey(number - 10);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKey(number - 11);
-    case 23: case 24: return FunctionKey(number - 12);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return FunctionKey(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return FunctionKey(number - 11);
+    case 23:
+    case 24: return FunctionKey(number - 12);
     default: return KEY_UNKNOWN_SEQUENCE;
   }
 }
@@ -80,9 +91,12 @@ uint16_t DecodeSingleShift(int final) {
 // A UTF-8 lead byte is followed by its continuation bytes: they belong to the same key.
 void SkipContinuationBytes(KeyByteSource& source, int lead) {
   int expected = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) expected = 1;
-  else if (lead >= 0xE0 && lead <= 0xEF) expected = 2;
-  else if (lead >= 0xF0 && lead <= 0xF4) expected = 3;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    expected = 1;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    expected = 2;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    expected = 3;
   for (int i = 0; i < expected; ++i) {
     const int b = source.NextByte(SEQUENCE_TIMEOUT_MS);
     if (b < 0) return;

@@ -49,8 +49,7 @@ std::string LockFilePath(const char* name) {
 // The lock file itself: never through a link, never anything but a regular file (a FIFO
 // planted under the name must not block the open).
 int OpenLockFile(const std::string& path, struct stat* info) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                        0600);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return -1;
   if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
     ::close(fd);
@@ -62,9 +61,9 @@ int OpenLockFile(const std::string& path, struct stat* info) {
 // Whether the path still names the file an unlocked entry has open: one removed or
 // replaced meanwhile (by a link, say) is opened again, as at the first lock.
 bool StillNamed(const std::string& path, const HeldLock& lock) {
-  struct stat info{};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         info.st_dev == lock.device && info.st_ino == lock.inode;
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == lock.device &&
+         info.st_ino == lock.inode;
 }
 
 bool LockExclusive(int fd) {
@@ -94,7 +93,7 @@ NamedMutexLock::NamedMutexLock(const char* name) {
     entry = held.end();
   }
   if (entry == held.end()) {
-    struct stat info{};
+    struct stat info {};
     const int fd = OpenLockFile(path, &info);
     if (fd < 0) return;
     entry = held.emplace(path, HeldLock{fd, 0, ::getpid(), info.st_dev, info.st_ino}).first;

@@ -12,8 +12,8 @@ std::vector<bool> CharacterStarts(const std::string& text, LeadBytePredicate isL
   size_t at = 0;
   while (at < text.size()) {
     starts[at] = true;
-    const bool twoBytes = isLeadByte != nullptr &&
-                          isLeadByte(static_cast<uint8_t>(text[at])) && at + 1 < text.size();
+    const bool twoBytes =
+        isLeadByte != nullptr && isLeadByte(static_cast<uint8_t>(text[at])) && at + 1 < text.size();
     at += twoBytes ? 2 : 1;
   }
   starts[text.size()] = true;
@@ -33,8 +33,7 @@ std::string LowerAnsi(const std::string& text, LeadBytePredicate isLeadByte) {
   return lower;
 }
 
-bool ContainsAnsi(const std::string& text, const std::string& part,
-                  LeadBytePredicate isLeadByte) {
+bool ContainsAnsi(const std::string& text, const std::string& part, LeadBytePredicate isLeadByte) {
   if (part.size() > text.size()) return false;
   const std::vector<bool> starts = CharacterStarts(text, isLeadByte);
   for (size_t at = 0; at + part.size() <= text.size(); ++at) {

@@ -15,7 +15,6 @@ std::string LowerAnsi(const std::string& text, LeadBytePredicate isLeadByte);
 
 // True when `part` occurs in `text` starting and ending on character boundaries, so a
 // match never straddles half of a two-byte character. An empty part occurs everywhere.
-bool ContainsAnsi(const std::string& text, const std::string& part,
-                  LeadBytePredicate isLeadByte);
+bool ContainsAnsi(const std::string& text, const std::string& part, LeadBytePredicate isLeadByte);
 
 }  // namespace posthalt

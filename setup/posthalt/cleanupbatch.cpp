@@ -30,9 +30,8 @@ std::string CleanupBatchPath(const std::string& tempDirectory) {
 std::string CleanupBatchText(const std::string& programPath, const std::string& batchPath) {
   const std::string program = BatchLiteral(programPath);
   const std::string batch = BatchLiteral(batchPath);
-  return "@if exist \"" + program + "\" erase /F /Q \"" + program + "\"\n" +
-         "@erase /F /Q \"" + batch + "\"\n" +
-         "\n";
+  return "@if exist \"" + program + "\" erase /F /Q \"" + program + "\"\n" + "@erase /F /Q \"" +
+         batch + "\"\n" + "\n";
 }
 
 std::string RunOnceCommand(const std::string& batchPath) {

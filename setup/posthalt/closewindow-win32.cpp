@@ -18,10 +18,16 @@ namespace {
 constexpr DWORD kPauseMilliseconds = 100;
 constexpr UINT kEndedProcessExitCode = 0xFFFFFFFF;
 
-bool IsAnsiLeadByte(uint8_t byte) { return IsDBCSLeadByte(byte) != FALSE; }
+bool IsAnsiLeadByte(uint8_t byte) {
+  return IsDBCSLeadByte(byte) != FALSE;
+}
 
-HWND ToHwnd(WindowId window) { return reinterpret_cast<HWND>(window); }
-WindowId ToWindowId(HWND window) { return reinterpret_cast<WindowId>(window); }
+HWND ToHwnd(WindowId window) {
+  return reinterpret_cast<HWND>(window);
+}
+WindowId ToWindowId(HWND window) {
+  return reinterpret_cast<WindowId>(window);
+}
 
 }  // namespace
 
@@ -47,10 +53,9 @@ void CloseWindowAndRestart(const PosthaltOptions& options) {
       });
 
   const bool stillThere =
-      target != 0 &&
-      WaitForWindowToGo(
-          options.waitCount, [target] { return IsWindow(ToHwnd(target)) != FALSE; },
-          [] { Sleep(kPauseMilliseconds); });
+      target != 0 && WaitForWindowToGo(
+                         options.waitCount, [target] { return IsWindow(ToHwnd(target)) != FALSE; },
+                         [] { Sleep(kPauseMilliseconds); });
   if (stillThere) {
     // The handle opened when the process was examined: it still names that process.
     TerminateProcess(targetProcess.Get(), kEndedProcessExitCode);

@@ -25,8 +25,8 @@ bool AnsiToOem(const std::string& ansi, std::string& oem) {
   const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
   BOOL usedDefault = FALSE;
   BOOL* const usedDefaultReport = utf8 ? nullptr : &usedDefault;
-  const int oemLength = WideCharToMultiByte(CP_OEMCP, flags, wide.data(), wideLength, nullptr,
-                                            0, nullptr, usedDefaultReport);
+  const int oemLength = WideCharToMultiByte(CP_OEMCP, flags, wide.data(), wideLength, nullptr, 0,
+                                            nullptr, usedDefaultReport);
   if (oemLength <= 0 || usedDefault) return false;
   std::string converted(static_cast<size_t>(oemLength), '\0');
   if (WideCharToMultiByte(CP_OEMCP, flags, wide.data(), wideLength, &converted[0], oemLength,

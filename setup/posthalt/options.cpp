@@ -33,30 +33,21 @@ int32_t ReadWaitCount(const std::string& text) {
     return magnitude >= limit ? std::numeric_limits<int32_t>::min()
                               : static_cast<int32_t>(-magnitude);
   }
-  return magnitude >= limit ? std::numeric_limits<int32_t>::max()
-                            : static_cast<int32_t>(magnitude);
+  return magnitude >= limit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
 }
 
 PosthaltOptions ParseOptions(const std::vector<std::string>& arguments) {
   PosthaltOptions options;
   for (const std::string& argument : arguments) {
-    if (argument.size() < 3 || (argument[0] != '/' && argument[0] != '-') ||
-        argument[2] != ':') {
+    if (argument.size() < 3 || (argument[0] != '/' && argument[0] != '-') || argument[2] != ':') {
       continue;
     }
     const std::string value = argument.substr(3);
     switch (argument[1]) {
-      case 'p':
-        options.path = Unquote(value);
-        break;
-      case 'w':
-        options.title = Unquote(value);
-        break;
-      case 't':
-        options.waitCount = ReadWaitCount(value);
-        break;
-      default:
-        break;
+      case 'p': options.path = Unquote(value); break;
+      case 'w': options.title = Unquote(value); break;
+      case 't': options.waitCount = ReadWaitCount(value); break;
+      default: break;
     }
   }
   return options;

@@ -8,9 +8,9 @@ namespace posthalt {
 
 // What the installer told us on the command line.
 struct PosthaltOptions {
-  std::string path;        // piece of the installer's image path (/p:)
-  std::string title;       // title of the installer's window (/w:)
-  int32_t waitCount = 1;   // number of 100 ms pauses granted to the window (/t:)
+  std::string path;       // piece of the installer's image path (/p:)
+  std::string title;      // title of the installer's window (/w:)
+  int32_t waitCount = 1;  // number of 100 ms pauses granted to the window (/t:)
 };
 
 // Reads a decimal number the way the C library's atoi does (leading blanks, one sign, digits

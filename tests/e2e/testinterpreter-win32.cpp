@@ -52,9 +52,9 @@ std::string LoggedArguments(const char* line) {
 
 // Another program could take the card when nothing holds a lock on any part of the image.
 bool CardIsFree() {
-  HANDLE image = CreateFileA(CARD_IMAGE, GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE image =
+      CreateFileA(CARD_IMAGE, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (image == INVALID_HANDLE_VALUE) return false;
   OVERLAPPED whole = {};
   const bool gotLock = LockFileEx(image, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,

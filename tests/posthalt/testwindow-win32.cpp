@@ -19,6 +19,7 @@
 //       window titled TITLE print "settled": any query such a run sent to that window was
 //       answered, and its line printed, before.
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -50,20 +51,11 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_QUERYENDSESSION:
       Report(refuseEndSession ? "query-end-session refused" : "query-end-session");
       return refuseEndSession ? FALSE : TRUE;
-    case WM_ENDSESSION:
-      Report(wParam != FALSE ? "end-session" : "end-session cancelled");
-      return 0;
-    case WM_CLOSE:
-      Report("close");
-      break;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case kSettledMessage:
-      Report("settled");
-      return 0;
-    default:
-      break;
+    case WM_ENDSESSION: Report(wParam != FALSE ? "end-session" : "end-session cancelled"); return 0;
+    case WM_CLOSE: Report("close"); break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case kSettledMessage: Report("settled"); return 0;
+    default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -85,9 +77,9 @@ int OpenWindow(int argc, char** argv) {
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = "PosthaltTestWindow";
   if (RegisterClassA(&windowClass) == 0) return 2;
-  HWND window = CreateWindowExA(0, windowClass.lpszClassName, title, WS_OVERLAPPEDWINDOW,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 200, 100, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
+  HWND window =
+      CreateWindowExA(0, windowClass.lpszClassName, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                      CW_USEDEFAULT, 200, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
   if (window == nullptr) return 3;
   ShowWindow(window, SW_SHOW);
   if (closeAfter != 0) SetTimer(window, kCloseTimer, closeAfter, nullptr);

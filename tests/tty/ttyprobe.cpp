@@ -109,8 +109,9 @@ int Wide() {
 }
 
 int Usage() {
-  Output->Print("usage: ttyprobe lines N | ask [typeahead] | keys N | waiting [key] | break | "
-                "disarmed | cursor [silent] | wide\n");
+  Output->Print(
+      "usage: ttyprobe lines N | ask [typeahead] | keys N | waiting [key] | break | "
+      "disarmed | cursor [silent] | wide\n");
   return 2;
 }
 
@@ -125,8 +126,7 @@ int Dispatch(int argc, char** argv) {
   if (std::strcmp(command, "waiting") == 0) return Waiting(std::strcmp(argument, "key") == 0);
   if (std::strcmp(command, "break") == 0) return Break();
   if (std::strcmp(command, "disarmed") == 0) return Disarmed();
-  if (std::strcmp(command, "cursor") == 0)
-    return Cursor(std::strcmp(argument, "silent") == 0);
+  if (std::strcmp(command, "cursor") == 0) return Cursor(std::strcmp(argument, "silent") == 0);
   if (std::strcmp(command, "wide") == 0) return Wide();
   return Usage();
 }

@@ -5,7 +5,6 @@
 #include "console/messagenumbers.h"
 #include "console/messages.h"
 #include "host/littleendian.h"
-#include "host/littleendian.h"
 
 namespace {
 
@@ -57,7 +56,8 @@ uint16_t IsCardWriteProtected(uint16_t socket) {
 uint16_t GetClientHandle(const char* clientName) {
   uint32_t handle = NO_HANDLE;
   const uint32_t result = ZORPGethClient(clientName, &handle);
-  if (result == ZORP_CLIENT_NOT_INSTALLED) ShowMessageAndStop(MSG_CLIENT_NOT_INSTALLED, {clientName});
+  if (result == ZORP_CLIENT_NOT_INSTALLED)
+    ShowMessageAndStop(MSG_CLIENT_NOT_INSTALLED, {clientName});
   if (result != 0) ShowMessageAndStop(MSG_NO_CS_HANDLE, {clientName});
   return static_cast<uint16_t>(handle);
 }
@@ -68,20 +68,10 @@ void ReportRequestError(uint32_t code, uint16_t socket, const char* text) {
   if (code == CS_SUCCESS) return;
   switch (code & 0xFFFF) {
     case CS_BAD_SOCKET:
-    case CS_BAD_ARGS:
-      ShowMessageAndStop(MSG_SOCKET_INVALID, {socket});
-      return;
-    case CS_NO_CARD:
-      ShowMessageAndStop(MSG_NO_CARD_IN_SOCKET, {socket});
-      return;
-    case CS_UNSUPPORTED_FUNCTION:
-      ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket});
-      return;
-    case CS_IN_USE:
-      ShowMessageAndStop(MSG_SOCKET_IN_USE, {socket});
-      return;
-    default:
-      ShowMessageAndStop(MSG_CS_ERROR_CODE, {code & 0xFFFF, text ? text : "\n"});
-      return;
+    case CS_BAD_ARGS: ShowMessageAndStop(MSG_SOCKET_INVALID, {socket}); return;
+    case CS_NO_CARD: ShowMessageAndStop(MSG_NO_CARD_IN_SOCKET, {socket}); return;
+    case CS_UNSUPPORTED_FUNCTION: ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket}); return;
+    case CS_IN_USE: ShowMessageAndStop(MSG_SOCKET_IN_USE, {socket}); return;
+    default: ShowMessageAndStop(MSG_CS_ERROR_CODE, {code & 0xFFFF, text ? text : "\n"}); return;
   }
 }

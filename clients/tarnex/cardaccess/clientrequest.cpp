@@ -41,8 +41,7 @@ uint32_t ClientRequest::Get32(uint16_t offset) const {
 uint32_t SendClientRequest(uint16_t clientHandle, ClientRequest& packet) {
   uint32_t handle = clientHandle;
   uint32_t pointer = 0;
-  return CallCardServices(CS_GET_CLIENT_INFO, &handle, &pointer, packet.Length(),
-                          packet.Bytes());
+  return CallCardServices(CS_GET_CLIENT_INFO, &handle, &pointer, packet.Length(), packet.Bytes());
 }
 
 uint32_t SendClientRequest(const char* clientName, ClientRequest& packet) {

@@ -37,6 +37,5 @@ std::string CardDirectoryFor(const std::string& hostDirectory, std::string_view 
   if (lastKept == std::string::npos) return std::string();
   const std::string path = hostDirectory.substr(0, lastKept + 1);
   const size_t separator = path.find_last_of(separators);
-  return host::BasisShortName(separator == std::string::npos ? path
-                                                             : path.substr(separator + 1));
+  return host::BasisShortName(separator == std::string::npos ? path : path.substr(separator + 1));
 }

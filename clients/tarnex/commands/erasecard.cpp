@@ -174,10 +174,8 @@ void EraseCard(CardTarget target, uint16_t unitLimit, const RunContext& run) {
       card.LeaveToRunEnd();
       return;
     case MEDIA_SRAM:
-    case MEDIA_ATA:
-      break;
-    default:
-      ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket});
+    case MEDIA_ATA: break;
+    default: ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket});
   }
 
   const uint32_t size = SectorEraseSize(geometry);

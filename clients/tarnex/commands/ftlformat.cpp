@@ -74,8 +74,7 @@ void FtlFormat(const FtlFormatOptions& options, const RunContext& run) {
   if (blockSize == 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   std::unique_ptr<BadBlockList> badBlocks(new (std::nothrow) BadBlockList);
   if (!badBlocks) ShowMessageAndStop(MSG_NO_MEMORY);
-  if (!options.skipErase)
-    EraseFlashMedia(drive, socket, badBlocks.get(), options.unitLimit, run);
+  if (!options.skipErase) EraseFlashMedia(drive, socket, badBlocks.get(), options.unitLimit, run);
 
   const uint32_t blockCount = mediaSize / blockSize;
   const uint32_t badCount = badBlocks->Count();

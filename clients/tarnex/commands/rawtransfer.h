@@ -11,9 +11,9 @@
 
 struct RawTransferOptions {
   const char* fileName = "";
-  uint32_t address = 0;            // the card's byte address of the first byte
-  uint32_t length = 0xFFFFFFFF;    // 0xFFFFFFFF: to the card's end, or the whole file
-  uint16_t readDirection = 1;      // 1 card to file (/RS), 0 file to card (/WS)
+  uint32_t address = 0;          // the card's byte address of the first byte
+  uint32_t length = 0xFFFFFFFF;  // 0xFFFFFFFF: to the card's end, or the whole file
+  uint16_t readDirection = 1;    // 1 card to file (/RS), 0 file to card (/WS)
   CardTarget target = TARGET_NONE;
 };
 

@@ -43,8 +43,7 @@ uint16_t WriteStep(std::FILE* file, uint8_t drive, uint16_t readDirection, uint3
 // transfer buffer (null when the loop ran on its fall-back buffer) and leaves paging
 // practically off for the rest of the run (page lines 0: a pause only when the line count
 // wraps around).
-void FinishTransfer(std::FILE* file, void* allocatedBuffer, uint8_t drive,
-                    uint16_t readDirection) {
+void FinishTransfer(std::FILE* file, void* allocatedBuffer, uint8_t drive, uint16_t readDirection) {
   DisableBreakHandler();
   EndProgressLine();
   SetCursorShape(CURSOR_SHOWN);
@@ -113,8 +112,8 @@ void TransferInChunks(std::FILE* file, uint8_t drive, uint16_t readDirection, ui
     const uint32_t offset = address + done;
     CheckTransferStep(ReadStep(file, drive, readDirection, offset, count, buffer), readDirection,
                       READ_STEP, drive, file, allocatedBuffer);
-    CheckTransferStep(WriteStep(file, drive, readDirection, offset, count, buffer),
-                      readDirection, WRITE_STEP, drive, file, allocatedBuffer);
+    CheckTransferStep(WriteStep(file, drive, readDirection, offset, count, buffer), readDirection,
+                      WRITE_STEP, drive, file, allocatedBuffer);
     done += count;
     ShowProgress(PERCENT_MODE, TransferPercent(done, length), 0, nullptr);
   }

@@ -22,8 +22,7 @@ constexpr unsigned MESSAGE_COUNT = 65;
 const char* MessageText(uint32_t number);
 
 // Prints the message unless silent; never ends the run.
-void ShowMessage(MessageCode code, std::initializer_list<PrintArg> args = {},
-                 bool bell = false);
+void ShowMessage(MessageCode code, std::initializer_list<PrintArg> args = {}, bool bell = false);
 // ShowMessage, then the hint line for a usage error (unless silent), then ends the run
 // for an error class.
 void ShowMessageAndStop(MessageCode code, std::initializer_list<PrintArg> args = {},

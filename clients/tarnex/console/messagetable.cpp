@@ -28,14 +28,16 @@ const char* const MESSAGE_TEXTS[MESSAGE_COUNT] = {
     /* 0x14 */ "Drive letter '%c' is incorrect\n",
     /* 0x15 */ "Unrecognized internal flag index: '%d'\n",
     /* 0x16 */ "Incorrect version of Card Services or Card Services not installed.\n",
-    /* 0x17 */ "Unable to register as Card Services Client\n"
-                "       Return Code %04X",
+    /* 0x17 */
+    "Unable to register as Card Services Client\n"
+    "       Return Code %04X",
     /* 0x18 */ "TARNEX detected general failure\n",
     /* 0x19 */ "Can't get the CS handle of %s driver\n",
     /* 0x1A */ "Can't proceed IOCTL request\n",
     /* 0x1B */ "Can't detect length of '%s'\n",
-    /* 0x1C */ "CS return error code: %04Xh\n"
-                "%s\n",
+    /* 0x1C */
+    "CS return error code: %04Xh\n"
+    "%s\n",
     /* 0x1D */ "No card in the socket %d\n",
     /* 0x1E */ "Unable to retrieve drive parameters\n",
     /* 0x1F */ "This function is not supported for the card in the socket %d\n",
@@ -62,20 +64,23 @@ const char* const MESSAGE_TEXTS[MESSAGE_COUNT] = {
     /* 0x34 */ "The file name was not defined.\n",
     /* 0x35 */ "The path was not defined.\n",
     /* 0x36 */ "Error occured during FTL formatting in socket %d\n",
-    /* 0x37 */ "Card in the socket %d contains not enough erase blocks.\n"
-                "         FTL format cannot be performed on cards with less than 2 erase blocks\n",
+    /* 0x37 */
+    "Card in the socket %d contains not enough erase blocks.\n"
+    "         FTL format cannot be performed on cards with less than 2 erase blocks\n",
     /* 0x38 */ "Can't create directory: '%s'\n",
     /* 0x39 */ "Can't change directory: '%s'\n",
     /* 0x3A */ "Can't create FFS2 directory: '%s'\n",
     /* 0x3B */ "Can't change FFS2 directory: '%s'\n",
     /* 0x3C */ "OS can't find files: '%s'\n",
     /* 0x3D */ "Error occured during FFS2 formatting in socket %d\n",
-    /* 0x3E */ "TARNEX could not lock the specified volume. Please make sure that all\n"
-                "         other programs accessing this device are terminated and all explorer\n"
-                "         windows are closed.\n",
+    /* 0x3E */
+    "TARNEX could not lock the specified volume. Please make sure that all\n"
+    "         other programs accessing this device are terminated and all explorer\n"
+    "         windows are closed.\n",
     /* 0x3F */ "TARNEX could not unmount the drive '%c:'.\n",
-    /* 0x40 */ "TARNEX was not configured to create drive letters\n"
-                "'on-the-fly'. You can't modify drive letter preferences\n",
+    /* 0x40 */
+    "TARNEX was not configured to create drive letters\n"
+    "'on-the-fly'. You can't modify drive letter preferences\n",
 };
 
 }  // namespace

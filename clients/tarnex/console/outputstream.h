@@ -14,21 +14,21 @@ class OutputStream {
   virtual ~OutputStream() = default;
 
   // The fourteen virtual operations, in slot order.
-  virtual void PutWideString(const uint16_t* text);                          // 0
-  virtual void PutString(const char* text);                                  // 1
-  virtual void PutWideChar(uint16_t ch);                                     // 2
-  virtual void RawPutWideChar(uint16_t ch);                                  // 3
-  virtual void RawPutChar(char ch);                                          // 4
-  virtual uint16_t ReadKey();                                                // 5
-  virtual bool FormatBegin();  // false: the print is dropped                // 6
-  virtual void FormatLeave();                                                // 7
-  virtual uint16_t WaitKey();                                                // 8
-  virtual void FormatEnd();                                                  // 9
-  virtual void DirectiveDone();                                              // 10
+  virtual void PutWideString(const uint16_t* text);  // 0
+  virtual void PutString(const char* text);          // 1
+  virtual void PutWideChar(uint16_t ch);             // 2
+  virtual void RawPutWideChar(uint16_t ch);          // 3
+  virtual void RawPutChar(char ch);                  // 4
+  virtual uint16_t ReadKey();                        // 5
+  virtual bool FormatBegin();    // false: the print is dropped                // 6
+  virtual void FormatLeave();    // 7
+  virtual uint16_t WaitKey();    // 8
+  virtual void FormatEnd();      // 9
+  virtual void DirectiveDone();  // 10
   virtual void PrintField(const char* text, uint16_t width, uint16_t precision,
-                          bool leftAlign);                                   // 11
-  virtual void PrintMemory(const MemoryBlock& block, uint16_t width, bool leftAlign); // 12
-  virtual void Printf(const char* format, const PrintArgs& args);            // 13
+                          bool leftAlign);                                             // 11
+  virtual void PrintMemory(const MemoryBlock& block, uint16_t width, bool leftAlign);  // 12
+  virtual void Printf(const char* format, const PrintArgs& args);                      // 13
 
   // Convenience form: Output->Print("%d of %s\n", 3, "x").
   template <typename... Args>

@@ -19,17 +19,17 @@ struct MemoryBlock {
 };
 
 enum : uint16_t {
-  MEMORY_NO_ADDRESS = 0x100,    // no address column
-  MEMORY_NO_TEXT = 0x200,       // no text column and no half-line mark
-  MEMORY_NO_LINE_END = 0x400,   // no line ends
-  MEMORY_BASE_OFFSET = 0x800,   // show the address as display base plus offset
+  MEMORY_NO_ADDRESS = 0x100,   // no address column
+  MEMORY_NO_TEXT = 0x200,      // no text column and no half-line mark
+  MEMORY_NO_LINE_END = 0x400,  // no line ends
+  MEMORY_BASE_OFFSET = 0x800,  // show the address as display base plus offset
 };
 
 // Argument of %U: a counted 16-bit text.
 struct CountedText {
-  uint16_t byteLength;       // length in bytes (two per character)
-  uint16_t maximumLength;    // capacity in bytes
-  const uint16_t* chars;     // the characters, not terminated
+  uint16_t byteLength;     // length in bytes (two per character)
+  uint16_t maximumLength;  // capacity in bytes
+  const uint16_t* chars;   // the characters, not terminated
 };
 
 class PrintArg {

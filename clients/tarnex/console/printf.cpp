@@ -33,8 +33,7 @@ bool IsDigit(char c) {
 // 16-bit decimal, wrapping like the field it fills.
 uint16_t ReadDecimal(const char*& cursor) {
   uint16_t value = 0;
-  for (; IsDigit(*cursor); ++cursor)
-    value = static_cast<uint16_t>(value * 10 + (*cursor - '0'));
+  for (; IsDigit(*cursor); ++cursor) value = static_cast<uint16_t>(value * 10 + (*cursor - '0'));
   return value;
 }
 
@@ -68,11 +67,8 @@ Directive ReadDirective(const char*& cursor) {
       break;
     case 'L':
     case 'F':
-    case 'N':
-      ++cursor;
-      break;
-    default:
-      break;
+    case 'N': ++cursor; break;
+    default: break;
   }
   d.conversion = *cursor;
   return d;
@@ -166,9 +162,7 @@ class FormatEngine {
         out_.PutHexDword(static_cast<uint32_t>(arg.Integer()));
         WriteTrailingFill(out_, d.Fill(), d.width, 8, d.leftAlign);
         break;
-      case 'a':
-        LayOutText(d, arg.Text() != nullptr ? arg.Text() : NULL_TEXT);
-        break;
+      case 'a': LayOutText(d, arg.Text() != nullptr ? arg.Text() : NULL_TEXT); break;
       case 'w':
         if (arg.WideText() == nullptr) {
           LayOutText(d, NULL_TEXT);
@@ -188,12 +182,8 @@ class FormatEngine {
         }
         break;
       }
-      case 'M':
-        out_.PrintMemory(arg.Memory(), d.width, d.leftAlign);
-        break;
-      default:
-        out_.PutString(FORMAT_ERROR_TEXT);
-        break;
+      case 'M': out_.PrintMemory(arg.Memory(), d.width, d.leftAlign); break;
+      default: out_.PutString(FORMAT_ERROR_TEXT); break;
     }
   }
 

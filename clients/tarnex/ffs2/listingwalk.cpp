@@ -25,9 +25,7 @@ ListingCounts WalkListing(Ffs2Volume& volume, ListingReceiver& receiver) {
         ++counts.files;
         break;
       }
-      default:
-        receiver.OtherEntry(entry);
-        break;
+      default: receiver.OtherEntry(entry); break;
     }
   }
   return counts;

@@ -17,8 +17,8 @@ uint16_t MediaCache::Read(uint32_t offset, uint32_t length, void* buffer) {
     const Page* cached = Load(page);
     if (cached == nullptr) return read_(offset, length, buffer);
     const uint32_t inPage = at - page * PAGE_SIZE;
-    const uint32_t n = static_cast<uint32_t>(
-        std::min<uint64_t>(end - at, cached->bytes.size() - inPage));
+    const uint32_t n =
+        static_cast<uint32_t>(std::min<uint64_t>(end - at, cached->bytes.size() - inPage));
     std::memcpy(out + (at - offset), cached->bytes.data() + inPage, n);
     at += n;
   }
@@ -56,8 +56,7 @@ void MediaCache::Written(uint32_t offset, uint32_t length, const void* data, boo
     // Otherwise a small write is read back into its page; a page under a large one is
     // read again when it is next needed.
     if (length > LARGEST_CACHED_READ || to <= from ||
-        read_(static_cast<uint32_t>(from), static_cast<uint32_t>(to - from),
-              cached) == 0)
+        read_(static_cast<uint32_t>(from), static_cast<uint32_t>(to - from), cached) == 0)
       Drop(page);
   }
 }

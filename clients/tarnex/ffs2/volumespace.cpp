@@ -32,14 +32,14 @@ uint16_t Ffs2Volume::Allocate(EntryPointer* pointer, uint16_t size, bool mustFit
   entry.Encode(bytes);
   bool written =
       WriteCard(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index)),
-                 AllocationEntry::SIZE, bytes) != 0;
+                AllocationEntry::SIZE, bytes) != 0;
   if (written && index != 0) {
     AllocationEntry previous = choice.space.lastEntry;
     ClearLastEntry(&previous);
     previous.Encode(bytes);
     written =
         WriteCard(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index - 1)),
-                   AllocationEntry::SIZE, bytes) != 0;
+                  AllocationEntry::SIZE, bytes) != 0;
   }
   if (!written) {
     *pointer = NO_ENTRY;

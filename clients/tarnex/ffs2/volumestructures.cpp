@@ -43,8 +43,7 @@ uint16_t Ffs2Volume::WriteCard(uint32_t offset, uint32_t length, const void* buf
   return result;
 }
 
-Ffs2Volume::Lookup Ffs2Volume::FindRememberedBlock(uint16_t logicalBlock,
-                                                   uint32_t* physicalBlock) {
+Ffs2Volume::Lookup Ffs2Volume::FindRememberedBlock(uint16_t logicalBlock, uint32_t* physicalBlock) {
   StructureMemo::LogicalMap& map = memo_.Map();
   while (map.firstBlock[logicalBlock] == StructureMemo::NO_BLOCK && !map.unreadable &&
          map.searched < blockCount_) {
@@ -88,13 +87,9 @@ bool Ffs2Volume::LocateBytes(EntryPointer pointer, uint32_t length, uint32_t ski
                              uint32_t* address) {
   uint32_t block = 0;
   switch (FindPhysicalBlock(PointerBlock(pointer), &block)) {
-    case Lookup::Found:
-      break;
-    case Lookup::Absent:
-      status = StatusBadStructure;
-      return false;
-    case Lookup::ReadFailed:
-      return false;
+    case Lookup::Found: break;
+    case Lookup::Absent: status = StatusBadStructure; return false;
+    case Lookup::ReadFailed: return false;
   }
   const uint32_t index = PointerIndex(pointer);
   if (!AllocationEntryInBlock(blockSize_, index)) {

@@ -107,8 +107,7 @@ TEST_F(CardServices, RequestErrorsBecomeMessages) {
   };
   for (const ErrorCase& row : table) {
     out.Clear();
-    EXPECT_EQ(EndStatusOf([&] { ReportRequestError(row.code, row.socket, row.text); }),
-              row.status)
+    EXPECT_EQ(EndStatusOf([&] { ReportRequestError(row.code, row.socket, row.text); }), row.status)
         << std::hex << row.code;
     EXPECT_EQ(out.Text(), std::string("\nERROR:   ") + row.shown) << std::hex << row.code;
   }

@@ -59,7 +59,7 @@ TEST_F(Session, HoldsTheTargetsDriveAndSocketAndClosesOnceWhenItGoes) {
       {0, DRIVE_E, 0},
       {TARGET_DRIVE | 4, DRIVE_E, 0},  // E:
       {3, 26, 3},
-      {TARGET_DRIVE | 25, 26, 3},      // Z:
+      {TARGET_DRIVE | 25, 26, 3},  // Z:
   };
   for (const auto& row : table) {
     SCOPED_TRACE(row.target);

@@ -46,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                    Expected(21, 0xA1, {{6, {0x02, 0x01}}})},
         EncodeCase{"DriveGeometry", [] { return DriveGeometryRequest{0x0203}.Encode(); },
                    Expected(16, 0xA7, {{6, {0x03, 0x02}}})},
-        EncodeCase{"DriveFlag", [] { return DriveFlagRequest{0x0104, 0x5A}.Encode(); },
+        EncodeCase{"DriveFlag",
+                   [] {
+                     return DriveFlagRequest{0x0104, 0x5A}.Encode();
+                   },
                    Expected(9, 0xAA, {{6, {0x04, 0x01}}, {8, {0x5A}}})},
         EncodeCase{"Identify", [] { return IdentifyRequest{0x0305}.Encode(); },
                    Expected(140, 0xAB, {{6, {0x05, 0x03}}})},
@@ -59,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"CardSize", [] { return CardSizeRequest{0x0A0B}.Encode(); },
                    Expected(18, 0xBB, {{6, {0x0B, 0x0A}}})},
         EncodeCase{"SetPrivateFlag",
-                   [] { return SetPrivateFlagRequest{0x01020304, 1}.Encode(); },
+                   [] {
+                     return SetPrivateFlagRequest{0x01020304, 1}.Encode();
+                   },
                    Expected(12, 0xC1, {{6, {0x04, 0x03, 0x02, 0x01}}, {10, {0x01, 0x00}}})},
         EncodeCase{"QueryPrivateFlag", [] { return QueryPrivateFlagRequest{3}.Encode(); },
                    Expected(12, 0xC2, {{6, {0x03, 0x00, 0x00, 0x00}}})}),
@@ -114,8 +119,7 @@ TEST(ReplyDecoding, CardSize) {
 }
 
 TEST(ReplyDecoding, QueryPrivateFlag) {
-  EXPECT_EQ(QueryPrivateFlagReply::Decode(Answered(0xC2, 12, {{10, {0x00, 0x01}}})).state,
-            0x0100);
+  EXPECT_EQ(QueryPrivateFlagReply::Decode(Answered(0xC2, 12, {{10, {0x00, 0x01}}})).state, 0x0100);
 }
 
 TEST(ClientRequestPacket, FieldsPastTheLengthAreNeitherWrittenNorRead) {

@@ -23,12 +23,12 @@ TEST_F(DriverControl, UnknownFlagIndexIsAlertedEvenWhenSilent) {
       SilentRun(silent != 0);
       out.Clear();
       EXPECT_EQ(EndStatusOf([&] { PrivateFlagName(index); }), 21);
-      EXPECT_EQ(out.Text(), "\nERROR:\a   Unrecognized internal flag index: '" +
-                                std::to_string(index) + "'\n");
+      EXPECT_EQ(out.Text(),
+                "\nERROR:\a   Unrecognized internal flag index: '" + std::to_string(index) + "'\n");
       out.Clear();
       EXPECT_EQ(EndStatusOf([&] { PrivateFlagCommand(index, "on"); }), 21);
-      EXPECT_EQ(out.Text(), "\nERROR:\a   Unrecognized internal flag index: '" +
-                                std::to_string(index) + "'\n");
+      EXPECT_EQ(out.Text(),
+                "\nERROR:\a   Unrecognized internal flag index: '" + std::to_string(index) + "'\n");
     }
   }
 }
@@ -180,9 +180,9 @@ TEST_F(DriverControl, SocketPower) {
       {"off", "3", 2, PowerState(0, "OFF", "Sleep")},
   };
   for (const auto& row : table) {
-    UseBay(std::string("[services]\n") +
-           SocketSection(0, "flash", std::string("power = ") + row.power +
-                                         "\npower_mode = " + row.mode + "\n"));
+    UseBay(std::string("[services]\n") + SocketSection(0, "flash",
+                                                       std::string("power = ") + row.power +
+                                                           "\npower_mode = " + row.mode + "\n"));
     out.Clear();
     SocketPowerCommand(0, row.action);
     EXPECT_EQ(out.Text(), row.shown) << row.power << " " << row.mode << " " << +row.action;

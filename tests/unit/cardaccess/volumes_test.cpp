@@ -18,8 +18,7 @@ const std::string CLEAR = "\r" + std::string(70, ' ') + "\r";
 class Volumes : public CardBayTest {
  protected:
   // Socket 0: FLASH on E; 1: SRAM without a drive letter; 2: empty; 3: ATA on Z.
-  void UseFourSockets(const std::string& servicesExtra = "",
-                      const std::string& socket0Extra = "") {
+  void UseFourSockets(const std::string& servicesExtra = "", const std::string& socket0Extra = "") {
     UseBay("[services]\nsockets = 4\ntrace = calls.log\n" + servicesExtra +
            SocketSection(0, "flash", "drive = E\n" + socket0Extra) + SocketSection(1, "sram") +
            SocketSection(2, "empty") + SocketSection(3, "ata", "drive = Z\n"));
@@ -91,7 +90,7 @@ TEST_F(Volumes, OpenTargetVolumeResolvesSocketsAndLetters) {
       {0, DRIVE_E, 0},
       {TARGET_DRIVE | 4, DRIVE_E, 0},  // E:
       {3, 26, 3},
-      {TARGET_DRIVE | 25, 26, 3},      // Z:
+      {TARGET_DRIVE | 25, 26, 3},  // Z:
   };
   for (const auto& row : table) {
     const OpenedVolume opened = OpenTargetVolume(row.target);

@@ -16,7 +16,9 @@ struct FaultCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string Substitute(std::string text, const std::string& bay, const std::string& dir) {
   for (const auto& [mark, value] :
@@ -146,7 +148,9 @@ struct SizeCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << c.text;
+}
 
 class BaySizes : public BayTest, public ::testing::WithParamInterface<SizeCase> {};
 

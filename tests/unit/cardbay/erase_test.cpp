@@ -121,7 +121,9 @@ struct RefusedCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EraseRefused : public EraseTest, public ::testing::WithParamInterface<RefusedCase> {};
 

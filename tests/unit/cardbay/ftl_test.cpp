@@ -112,7 +112,9 @@ struct FtlRefusal {
 };
 
 // Names the case in test listings.
-void PrintTo(const FtlRefusal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FtlRefusal& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FtlRefused : public FtlTest, public ::testing::WithParamInterface<FtlRefusal> {};
 

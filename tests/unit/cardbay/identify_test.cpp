@@ -45,7 +45,9 @@ struct KindCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const KindCase& c, std::ostream* os) { *os << c.card; }
+void PrintTo(const KindCase& c, std::ostream* os) {
+  *os << c.card;
+}
 
 class IdentifyKind : public IdentifyTest, public ::testing::WithParamInterface<KindCase> {};
 
@@ -185,7 +187,9 @@ struct BootRecordCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const BootRecordCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BootRecordCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Ffs2Detection : public IdentifyTest, public ::testing::WithParamInterface<BootRecordCase> {};
 
@@ -253,7 +257,9 @@ struct GeometryCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.size; }
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+  *os << c.size;
+}
 
 class GeometryDerivation : public ::testing::TestWithParam<GeometryCase> {};
 

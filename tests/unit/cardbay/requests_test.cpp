@@ -129,7 +129,9 @@ struct AllocationCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const AllocationCase& c, std::ostream* os) { *os << "socket " << c.socket; }
+void PrintTo(const AllocationCase& c, std::ostream* os) {
+  *os << "socket " << c.socket;
+}
 
 class DriveAllocation : public RequestTest, public ::testing::WithParamInterface<AllocationCase> {};
 

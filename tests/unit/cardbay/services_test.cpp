@@ -43,7 +43,9 @@ struct StatusCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << "socket " << c.socket; }
+void PrintTo(const StatusCase& c, std::ostream* os) {
+  *os << "socket " << c.socket;
+}
 
 class SocketStatus : public BayTest, public ::testing::WithParamInterface<StatusCase> {};
 

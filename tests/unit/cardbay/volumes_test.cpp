@@ -131,7 +131,9 @@ struct MediaChangeCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const MediaChangeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MediaChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MediaChange : public VolumeTest, public ::testing::WithParamInterface<MediaChangeCase> {};
 
@@ -177,7 +179,9 @@ struct MediaCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const MediaCase& c, std::ostream* os) { *os << c.card; }
+void PrintTo(const MediaCase& c, std::ostream* os) {
+  *os << c.card;
+}
 
 class MediaQueries : public VolumeTest, public ::testing::WithParamInterface<MediaCase> {};
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ffs2cardfixture.h"
 #include "ffs2/volumefixture.h"
+#include "ffs2cardfixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/spacecheck.h"
-#include "ffs2cardfixture.h"
 #include "ffs2/volumefixture.h"
+#include "ffs2cardfixture.h"
 
 namespace {
 
@@ -34,9 +34,10 @@ const CheckCase CHECK_CASES[] = {
     {"a file without extents", FRESH_FOUR_BLOCKS + "file \\A\n", Statistics(0, 33, 33, 12)},
     {"an empty subdirectory", FRESH_FOUR_BLOCKS + "dir \\D\n", Statistics(0, 0, 66, 12)},
     {"a deleted entry adds its allocation entry only",
-     FRESH_FOUR_BLOCKS + "dir \\D\nfile \\D\\X\nextent \\D\\X 50\ndelete \\D\\X\n", Statistics(0, 0, 66, 18)},
-    {"a replaced entry and its replacement", FRESH_FOUR_BLOCKS + "file \\A\nextent \\A 10\nreplace \\A \\B\n",
-     Statistics(10, 58, 33, 30)},
+     FRESH_FOUR_BLOCKS + "dir \\D\nfile \\D\\X\nextent \\D\\X 50\ndelete \\D\\X\n",
+     Statistics(0, 0, 66, 18)},
+    {"a replaced entry and its replacement",
+     FRESH_FOUR_BLOCKS + "file \\A\nextent \\A 10\nreplace \\A \\B\n", Statistics(10, 58, 33, 30)},
     {"extents in several blocks",
      FRESH_FOUR_BLOCKS + "file \\A\nextent \\A 100 in=1\nextent \\A 0\nextent \\A 4000 in=2\n",
      Statistics(4100, 33 + 75, 33, 6 + 6 + 36)},
@@ -47,10 +48,12 @@ const CheckCase CHECK_CASES[] = {
      FRESH_FOUR_BLOCKS + "dir \\D\nfile \\B\nextent \\B 9\nset \\B status=0x00FF\nfile \\C\n",
      Statistics(0, 0, 66, 12)},
     // The boot record reads as a file entry: not file information.
-    {"another kind of entry in a file's chain", FRESH_FOUR_BLOCKS + "dir \\D\nfile \\B\nset \\B primary=0\n",
+    {"another kind of entry in a file's chain",
+     FRESH_FOUR_BLOCKS + "dir \\D\nfile \\B\nset \\B primary=0\n",
      Statistics(0, 33, 66, 12 + 6 + 6)},
     {"an entry met a second time ends the walk",
-     FRESH_FOUR_BLOCKS + "dir \\D\nfile \\B\nset \\B primary=@\\D\n", Statistics(0, 33, 66, 12 + 6)},
+     FRESH_FOUR_BLOCKS + "dir \\D\nfile \\B\nset \\B primary=@\\D\n",
+     Statistics(0, 33, 66, 12 + 6)},
     {"a card without FFS2", "card 3 4096\n", ""},
 };
 

@@ -66,7 +66,7 @@ TEST(CopyFromCard, NamesThatWouldLeaveTheTargetAreReportedAndNotUsed) {
     const char* harmless;  // made under this name, then renamed
     char name[9];
     char extension[4];
-    const char* shown;     // how the entry's line names it
+    const char* shown;  // how the entry's line names it
   };
   const Hostile hostile[] = {
       {"\\UP", "..      ", "   ", ".."},
@@ -74,7 +74,12 @@ TEST(CopyFromCard, NamesThatWouldLeaveTheTargetAreReportedAndNotUsed) {
       {"\\BACK", "..\\EVIL ", "   ", "..\\EVIL"},
       {"\\SLASH", "../EVIL ", "   ", "../EVIL"},
       {"\\DRIVE", "C:EVIL  ", "   ", "C:EVIL"},
-      {"\\CTRL", "A\x01" "B     ", "   ", "A\x01" "B"},
+      {"\\CTRL",
+       "A\x01"
+       "B     ",
+       "   ",
+       "A\x01"
+       "B"},
       {"\\BLANK", "        ", "   ", ""},
   };
   for (const Hostile& entry : hostile) {
@@ -107,8 +112,7 @@ TEST(CopyFromCard, NamesThatWouldLeaveTheTargetAreReportedAndNotUsed) {
     const std::string line = "'" + target.string() + separator + entry.shown + "'. Copy failed\n";
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
-  EXPECT_NE(text.find("'" + target.string() + separator + "..'. Copy failed\n"),
-            std::string::npos);
+  EXPECT_NE(text.find("'" + target.string() + separator + "..'. Copy failed\n"), std::string::npos);
   EXPECT_EQ(text.find("escaped"), std::string::npos);
 }
 

@@ -244,8 +244,9 @@ TEST_F(LargeCard, SecondQueryEstimatesAQuarterMinutePerMiB) {
     UseCard("ata", {}, row.geometry, row.size);
     Answer("yn");
     EXPECT_EQ(Erase(ASK), 41);
-    EXPECT_EQ(Shown(), WarningShown(0, 'Y') + "Depending from your PC's speed Erase process can "
-                                              "take up to " +
+    EXPECT_EQ(Shown(), WarningShown(0, 'Y') +
+                           "Depending from your PC's speed Erase process can "
+                           "take up to " +
                            std::to_string(row.minutes) +
                            " min. of time.\nProceed with Erase?N\n\n" +
                            ErrorShown("Operation aborted by user.\n"));

@@ -1,9 +1,9 @@
 // The FLASH erase shared by the erase, FTL format and FFS2 format commands: the library's
 // bad blocks, the unit limit, the reset after it, and the ways the erase stops.
+#include "commands/flasherase.h"
 #include "cardaccess/volumes.h"
 #include "cardlibs/zorp.h"
 #include "commands/erasecard.h"
-#include "commands/flasherase.h"
 #include "erasefixture.h"
 
 namespace erasetest {
@@ -43,10 +43,16 @@ TEST_F(FlashErase, BadBlocksKeepTheirDataAndAreHandedToTheCallersList) {
     std::string progress;
     const char* eraseCall;
   } table[] = {
-      {0xFFFF, {1, 3}, evenBlocksErased, Percent(25) + Percent(50) + Percent(75) + Percent(100),
+      {0xFFFF,
+       {1, 3},
+       evenBlocksErased,
+       Percent(25) + Percent(50) + Percent(75) + Percent(100),
        "ZORPEraseFlashCard(drive=5, unit_limit=0xFFFF) = 0xFFFF"},
       // Only the first three units: block 3 is neither erased nor reported.
-      {3, {1}, evenBlocksErased, Percent(33) + Percent(66) + Percent(100),
+      {3,
+       {1},
+       evenBlocksErased,
+       Percent(33) + Percent(66) + Percent(100),
        "ZORPEraseFlashCard(drive=5, unit_limit=0x0003) = 0xFFFF"},
   };
   for (const auto& row : table) {

@@ -7,8 +7,8 @@
 #include "commands/cardvolume.h"
 #include "commands/ffs2format.h"
 #include "commands/spacecheck.h"
-#include "ffs2cardfixture.h"
 #include "ffs2/volumefixture.h"
+#include "ffs2cardfixture.h"
 
 namespace {
 
@@ -165,8 +165,9 @@ TEST_F(FormatTest, CardsThatCannotBeFormatted) {
 }
 
 TEST_F(FormatTest, OnlyFlashCardsAreFormatted) {
-  UseBay("[services]\nsockets = 1\n\n"
-         "[socket 0]\ncard = sram\nimage = socket0.img\nsize = 64K\ndrive = E\n");
+  UseBay(
+      "[services]\nsockets = 1\n\n"
+      "[socket 0]\ncard = sram\nimage = socket0.img\nsize = 64K\ndrive = E\n");
   EXPECT_EQ(EndStatusOf([] { FormatFfs2Card({ffs2test::SOCKET_0}, YES); }), 31);
   EXPECT_EQ(out.Text(), "\nERROR:   This function is not supported for the card in the socket 0\n");
 }

@@ -32,9 +32,9 @@ TEST(FormatCommand, OnlyNoneInAnyCaseMeansNoFileSystem) {
   const struct {
     const char* name;
     bool none;
-  } table[] = {{"NONE", true}, {"none", true},  {"None", true},  {"nOnE", true},
-               {"NONE1", false}, {"NON", false}, {"", false},    {"FAT", false},
-               {"NTFS", false}, {" NONE", false}, {"NONE ", false}, {nullptr, false}};
+  } table[] = {{"NONE", true},   {"none", true},   {"None", true},   {"nOnE", true},
+               {"NONE1", false}, {"NON", false},   {"", false},      {"FAT", false},
+               {"NTFS", false},  {" NONE", false}, {"NONE ", false}, {nullptr, false}};
   for (const auto& row : table)
     EXPECT_EQ(NamesNoFileSystem(row.name), row.none) << (row.name ? row.name : "(null)");
 }
@@ -48,8 +48,11 @@ class FtlFormatTest : public EraseTest {
     const std::string script = Path("fakecmd");
     std::ofstream(script) << "#!/bin/sh\n"
                              "{ printf '%s|' \"$@\"; echo\n"
-                             "  if flock -n '" + Path("socket0.img") + "' true; then echo free;"
-                             " else echo locked; fi; } >> '" + Path("format.log") + "'\n";
+                             "  if flock -n '" +
+                                 Path("socket0.img") +
+                                 "' true; then echo free;"
+                                 " else echo locked; fi; } >> '" +
+                                 Path("format.log") + "'\n";
     ::chmod(script.c_str(), 0755);
     ::setenv("COMSPEC", script.c_str(), 1);
   }
@@ -91,8 +94,8 @@ TEST_F(FtlFormatTest, SkipEraseBuildsWithoutAskingAndFormatRunsOnceReleased) {
     skipErase = true;
     Answer("n");  // would decline, were anything asked
     EXPECT_EQ(Format("FAT", ASK, target), RETURNED);
-    EXPECT_EQ(Shown(), FTL_IN_PROGRESS + FULL_PROGRESS + CLEARED + ResetShown(0) +
-                           "FTL is ready.\n\n");
+    EXPECT_EQ(Shown(),
+              FTL_IN_PROGRESS + FULL_PROGRESS + CLEARED + ResetShown(0) + "FTL is ready.\n\n");
     EXPECT_EQ(FormatLog(), "/c|FORMAT E:|\nfree\n");
     const Bytes image = Image();
     for (uint32_t unit = 0; unit < 4; ++unit) EXPECT_EQ(UnitStart(image, unit), HEADER_START);
@@ -274,9 +277,9 @@ TEST_F(FtlFormatTest, AtLeastTwoGoodEraseBlocksAreNeeded) {
     EXPECT_EQ(shown.substr(shown.size() - tail), row.shownLast) << shown;
     if (row.status == RETURNED) {
       EXPECT_EQ(Calls("ZORPProduceFTLFormat"),
-                std::vector<std::string>{"ZORPProduceFTLFormat(drive=5, units=" +
-                                         std::to_string(row.size / UNIT) +
-                                         ", unit_size=0x00000400, unit_limit=0xFFFF) = 0x1"});
+                std::vector<std::string>{
+                    "ZORPProduceFTLFormat(drive=5, units=" + std::to_string(row.size / UNIT) +
+                    ", unit_size=0x00000400, unit_limit=0xFFFF) = 0x1"});
       EXPECT_EQ(FormatLog(), "/c|FORMAT E:|\nfree\n");
     } else {
       EXPECT_TRUE(Calls("ZORPProduceFTLFormat").empty());

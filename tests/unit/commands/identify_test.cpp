@@ -13,8 +13,8 @@ struct IdentifyCase {
   std::string card;
   std::string socketExtra;
   uint16_t socket;
-  int status;            // RETURNED for a screen
-  std::string shown;     // the screen's title line, or the error text
+  int status;         // RETURNED for a screen
+  std::string shown;  // the screen's title line, or the error text
 };
 
 TEST_F(Identify, AnswersAndOutcomes) {
@@ -22,8 +22,7 @@ TEST_F(Identify, AnswersAndOutcomes) {
       {"flash", "", "flash", "", 0, RETURNED, "  Identify FLASH Drive Information\n"},
       {"sram", "", "sram", "", 0, RETURNED, "  Identify SRAM Drive Information\n"},
       {"ata", "", "ata", "", 0, RETURNED, "  Identify ATA Drive Information\n"},
-      {"no drive letter needed", "", "ata", "", 1, RETURNED,
-       "  Identify ATA Drive Information\n"},
+      {"no drive letter needed", "", "ata", "", 1, RETURNED, "  Identify ATA Drive Information\n"},
       {"deferred FFF8", "", "flash", "identify_status = 0xFFF8\n", 0, RETURNED,
        "  Identify FLASH Drive Information\n"},
       {"deferred FFF9", "", "flash", "identify_status = 0xFFF9\n", 0, RETURNED,
@@ -64,13 +63,13 @@ TEST_F(Identify, AnswersAndOutcomes) {
 TEST_F(Identify, DeferredAnswerShowsTheFlashClientsData) {
   // 0xFFF8: the same request goes to BRENNIK, whose answer fills the FLASH screen.
   std::string data(128, '\0');
-  data[0] = 1;                       // one region
-  data[6 + 4] = 0x03;                // region size 0x00030000
-  data[6 + 27] = 5;                  // partition type: FTL
-  data[6 + 37] = 1;                  // handled
+  data[0] = 1;         // one region
+  data[6 + 4] = 0x03;  // region size 0x00030000
+  data[6 + 27] = 5;    // partition type: FTL
+  data[6 + 37] = 1;    // handled
   std::ofstream(Path("flash.bin"), std::ios::binary) << data;
-  UseBay("[services]\n" + SocketSection(0, "flash",
-                                        "identify_status = 0xFFF8\nidentify_data = flash.bin\n"));
+  UseBay("[services]\n" +
+         SocketSection(0, "flash", "identify_status = 0xFFF8\nidentify_data = flash.bin\n"));
   IdentifyCard(0, Context());
   const std::string text = out.Text();
   EXPECT_NE(text.find("Number of regions  : 1\n"), std::string::npos) << text;

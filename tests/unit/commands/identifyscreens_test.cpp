@@ -29,8 +29,7 @@ void PutAtaText(uint8_t* words, const std::string& text) {
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
 
@@ -45,16 +44,11 @@ TEST_F(IdentifyScreens, PartitionTypeNames) {
     uint16_t value;
     const char* name;
   } table[] = {
-      {0, "No partition info tuple"},
-      {1, "DOS BPB/FAT partition"},
-      {2, "FFS I partition"},
-      {3, "FFS II Partition"},
-      {4, "Unknown File System"},
-      {5, "FLASH Translation Layer (FTL)"},
-      {6, "Small Block FLASH format"},
-      {7, "Vendor Specific file system (FS)"},
-      {8, "Unknown File System"},
-      {0x0100, "Unknown File System"},
+      {0, "No partition info tuple"},  {1, "DOS BPB/FAT partition"},
+      {2, "FFS I partition"},          {3, "FFS II Partition"},
+      {4, "Unknown File System"},      {5, "FLASH Translation Layer (FTL)"},
+      {6, "Small Block FLASH format"}, {7, "Vendor Specific file system (FS)"},
+      {8, "Unknown File System"},      {0x0100, "Unknown File System"},
       {0xFFFF, "Unknown File System"},
   };
   for (const auto& row : table)
@@ -121,10 +115,11 @@ TEST_F(IdentifyScreens, AtaSizeInMegabytesRoundsHalvedSectorsUp) {
   for (const auto& row : table) {
     out.Clear();
     ShowAtaScreen(AtaData(row.sectors).data(), shown);
-    EXPECT_NE(out.Text().find(std::string("Total number of user addres. sectors   : ") +
-                              row.line + "\n"),
-              std::string::npos)
-        << row.sectors << " sectors:\n" << out.Text();
+    EXPECT_NE(
+        out.Text().find(std::string("Total number of user addres. sectors   : ") + row.line + "\n"),
+        std::string::npos)
+        << row.sectors << " sectors:\n"
+        << out.Text();
   }
 }
 
@@ -143,12 +138,13 @@ TEST_F(IdentifyScreens, AtaOptionalLines) {
       {0x0001, 0, 0, buffer + "00000200h (     0 KB)\n", {current, disabled, maximum}},
       // Only the low byte of word 47 counts.
       {0, 0xFF00, 0x0108, "", {current, disabled, maximum}},
-      {0, 0x8010, 0x0108,
+      {0,
+       0x8010,
+       0x0108,
        current + "0008h     (for multiple commands)\n" + maximum +
            "0010h     (for multiple commands)\n",
        {disabled}},
-      {0, 0x0020, 0x00FF,
-       disabled + maximum + "0020h     (for multiple commands)\n", {current}},
+      {0, 0x0020, 0x00FF, disabled + maximum + "0020h     (for multiple commands)\n", {current}},
   };
   for (const auto& row : table) {
     IdentifyData data{};
@@ -262,10 +258,10 @@ TEST_F(IdentifyScreens, RegionCountsBeyondTheDataShowTheRecordsThatFit) {
     uint16_t count;
     size_t regionsShown;
   } table[] = {
-      {"SRAM", ShowSramScreen, 0, 0},     {"SRAM", ShowSramScreen, 12, 12},
-      {"SRAM", ShowSramScreen, 13, 12},   {"SRAM", ShowSramScreen, 0xFFFF, 12},
-      {"FLASH", ShowFlashScreen, 0, 0},   {"FLASH", ShowFlashScreen, 3, 3},
-      {"FLASH", ShowFlashScreen, 4, 3},   {"FLASH", ShowFlashScreen, 0xFFFF, 3},
+      {"SRAM", ShowSramScreen, 0, 0},   {"SRAM", ShowSramScreen, 12, 12},
+      {"SRAM", ShowSramScreen, 13, 12}, {"SRAM", ShowSramScreen, 0xFFFF, 12},
+      {"FLASH", ShowFlashScreen, 0, 0}, {"FLASH", ShowFlashScreen, 3, 3},
+      {"FLASH", ShowFlashScreen, 4, 3}, {"FLASH", ShowFlashScreen, 0xFFFF, 3},
   };
   for (const auto& row : table) {
     IdentifyData data{};

@@ -62,7 +62,8 @@ const ListingCase LISTING_CASES[] = {
      DirectoryLine("OLD     ", "   ") +
          FileLine("A       ", "   ", "00.00.1980", "00:00:00", ".....A") +
          "1 subdirectories in directory\n1 files in directory\n"},
-    {"an empty directory", LISTED_TREE, "\\DOCS\\OLD", RETURNED, std::string(NO_DIRECTORIES) + NO_FILES},
+    {"an empty directory", LISTED_TREE, "\\DOCS\\OLD", RETURNED,
+     std::string(NO_DIRECTORIES) + NO_FILES},
     {"up and down again", LISTED_TREE, "DOCS\\OLD\\..\\..", RETURNED,
      TREE_LINES + "1 subdirectories in directory\n4 files in directory\n"},
     {"above the root", LISTED_TREE, "..", 59, "\nERROR:   Can't change FFS2 directory: '..'\n"},
@@ -70,12 +71,13 @@ const ListingCase LISTING_CASES[] = {
      "\nERROR:   Can't change FFS2 directory: 'DOCS\\NEW'\n"},
     {"a file is no directory", LISTED_TREE, "README.TXT", 59,
      "\nERROR:   Can't change FFS2 directory: 'README.TXT'\n"},
-    {"deleted entries are not listed", LISTED_TREE + "delete \\README.TXT\ndelete \\ALL.X\n", "", RETURNED,
+    {"deleted entries are not listed", LISTED_TREE + "delete \\README.TXT\ndelete \\ALL.X\n", "",
+     RETURNED,
      DirectoryLine("DOCS    ", "   ") +
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          "1 subdirectories in directory\n2 files in directory\n"},
-    {"a replaced entry under its replacement's name", LISTED_TREE + "replace \\README.TXT \\NEW.DOC\n", "",
-     RETURNED,
+    {"a replaced entry under its replacement's name",
+     LISTED_TREE + "replace \\README.TXT \\NEW.DOC\n", "", RETURNED,
      DirectoryLine("DOCS    ", "   ") +
          FileLine("NEW     ", "DOC", "01.01.2009", "12:00:00", ".....A") +
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
@@ -94,8 +96,8 @@ const ListingCase LISTING_CASES[] = {
          FileLine("EMPTY   ", "   ", "00.00.1980", "00:00:00", "......") +
          "\nFFS2 warning: 'Can't get file date, time and attributes'\n" +
          "1 subdirectories in directory\n4 files in directory\n"},
-    {"a structure error ends the walk, the counts follow", LISTED_TREE + "set \\EMPTY status=0x00FF\n", "",
-     RETURNED,
+    {"a structure error ends the walk, the counts follow",
+     LISTED_TREE + "set \\EMPTY status=0x00FF\n", "", RETURNED,
      DirectoryLine("DOCS    ", "   ") +
          FileLine("README  ", "TXT", "01.01.2009", "12:00:00", ".....A") +
          "1 subdirectories in directory\n2 files in directory\n"},
@@ -109,7 +111,9 @@ TEST_F(ListingTest, LinesAndCounts) {
     out.Clear();
     UseCard(c.image);
     const char* path = c.path;
-    EXPECT_EQ(EndStatusOf([path] { ListFfs2Directory({ffs2test::SOCKET_0, path}, {}); }),
+    EXPECT_EQ(EndStatusOf([path] {
+                ListFfs2Directory({ffs2test::SOCKET_0, path}, {});
+              }),
               c.status)
         << c.name;
     EXPECT_EQ(out.Text(), c.shown) << c.name;
@@ -127,8 +131,7 @@ TEST_F(ListingTest, SilentListsNothingNotEvenWarnings) {
     EXPECT_EQ(out.Text(), "");
   }
   out.Clear();
-  EXPECT_EQ(EndStatusOf([] { ListFfs2Directory({ffs2test::SOCKET_0, "MISSING"}, SILENT); }),
-            59);
+  EXPECT_EQ(EndStatusOf([] { ListFfs2Directory({ffs2test::SOCKET_0, "MISSING"}, SILENT); }), 59);
   EXPECT_EQ(out.Text(), "");
 }
 

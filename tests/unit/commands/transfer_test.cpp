@@ -11,9 +11,9 @@ struct CopyCase {
   const char* card;
   uint16_t readDirection;
   uint32_t address;
-  uint32_t length;     // WHOLE: /L not given
-  size_t fileLength;   // of the data file written onto the card
-  size_t moved;        // bytes expected to move
+  uint32_t length;    // WHOLE: /L not given
+  size_t fileLength;  // of the data file written onto the card
+  size_t moved;       // bytes expected to move
 };
 
 const CopyCase COPY_CASES[] = {
@@ -93,7 +93,9 @@ TEST_F(TransferTest, ShowsHeaderLengthsAndProgressInPlace) {
   ASSERT_EQ(Transfer("data.bin", 0, WHOLE, CARD_TO_FILE), RETURNED);
   const std::string expected =
       "\n\n                 Transfer data from the card:\n"
-      "=> Socket  0\n=> File   '" + Path("data.bin") + "'\n"
+      "=> Socket  0\n=> File   '" +
+      Path("data.bin") +
+      "'\n"
       "Transfer length: 98304 bytes.\nCard offset    : 0 bytes\nData transfer in progress..." +
       Percent(0) + Percent(33) + Percent(66) + Percent(100) + PROGRESS_CLEARED +
       "Data was transfered.\n\n";
@@ -106,7 +108,9 @@ TEST_F(TransferTest, WriteShowsItsOwnHeaderAndPercentOfAShortTransfer) {
   ASSERT_EQ(Transfer("data.bin", 0x200, WHOLE, FILE_TO_CARD), RETURNED);
   const std::string expected =
       "\n\n                 Transfer data to the card:\n"
-      "=> Socket  0\n=> File   '" + Path("data.bin") + "'\n"
+      "=> Socket  0\n=> File   '" +
+      Path("data.bin") +
+      "'\n"
       "Transfer length: 1000 bytes.\nCard offset    : 512 bytes\nData transfer in progress..." +
       Percent(0) + Percent(100) + PROGRESS_CLEARED + "Data was transfered.\n\n";
   EXPECT_EQ(Shown(), expected);

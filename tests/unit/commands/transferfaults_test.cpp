@@ -269,8 +269,8 @@ const CardFaultCase CARD_FAULT_CASES[] = {
      "Unable to retrieve drive parameters\n"},
     {"identify request fails", "flash", FILE_TO_CARD, "", "fail_request = AB=19\n", 28,
      "CS return error code: 0019h\nCan't get Identify Card information.\n\n"},
-    {"no flash client, also for an SRAM card", "sram", CARD_TO_FILE, "",
-     "clients = TARNEX MIRVA\n", 17, "BRENNIK is not installed.\n"},
+    {"no flash client, also for an SRAM card", "sram", CARD_TO_FILE, "", "clients = TARNEX MIRVA\n",
+     17, "BRENNIK is not installed.\n"},
 };
 
 TEST_F(TransferTest, CardsThatCannotBeTransferredEndTheRunUntouched) {

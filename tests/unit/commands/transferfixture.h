@@ -79,25 +79,24 @@ class TransferTest : public CardBayTest {
     std::remove(Path("calls.log").c_str());  // the trace of this card only
     const size_t size = image.empty() ? cardSize_ : image.size();
     std::string text = "[services]\nsockets = 1\ntrace = calls.log\n" + services +
-                       "\n[socket 0]\ncard = " + card + "\nimage = socket0.img\nsize = " +
-                       std::to_string(size) + "\ndrive = E\n";
+                       "\n[socket 0]\ncard = " + card +
+                       "\nimage = socket0.img\nsize = " + std::to_string(size) + "\ndrive = E\n";
     if (card == "flash") text += "erase_block = 32K\n";
     UseBay(text + extra);
   }
 
-  int Transfer(const std::string& file, uint32_t address, uint32_t length,
-               uint16_t readDirection, uint16_t assumeYes = 1, CardTarget target = SOCKET_0) {
+  int Transfer(const std::string& file, uint32_t address, uint32_t length, uint16_t readDirection,
+               uint16_t assumeYes = 1, CardTarget target = SOCKET_0) {
     const std::string name = file.empty() || file[0] == '/' ? file : Path(file);
-    return EndStatusOf(
-        [&] {
-          RawTransferOptions options;
-          options.fileName = name.c_str();
-          options.address = address;
-          options.length = length;
-          options.readDirection = readDirection;
-          options.target = target;
-          RawTransfer(options, Context(assumeYes));
-        });
+    return EndStatusOf([&] {
+      RawTransferOptions options;
+      options.fileName = name.c_str();
+      options.address = address;
+      options.length = length;
+      options.readDirection = readDirection;
+      options.target = target;
+      RawTransfer(options, Context(assumeYes));
+    });
   }
 
   void WriteBytes(const std::string& name, const Bytes& bytes) {

@@ -34,8 +34,7 @@ const PercentCase PERCENT_CASES[] = {
 
 TEST(TransferProgress, PercentDoneFromBytesOrFrom512ByteUnits) {
   for (const PercentCase& c : PERCENT_CASES) {
-    EXPECT_EQ(TransferPercent(c.done, c.length), c.expected)
-        << c.done << " of " << c.length;
+    EXPECT_EQ(TransferPercent(c.done, c.length), c.expected) << c.done << " of " << c.length;
   }
 }
 

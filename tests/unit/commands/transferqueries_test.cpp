@@ -59,8 +59,8 @@ TEST_F(TransferTest, DeclinedContinueSendsNoRequestAboutTheCard) {
   UseCard("sram", {});
   console.Type("n");
   EXPECT_EQ(Transfer("data.bin", 0, WHOLE, FILE_TO_CARD, 0), 41);
-  EXPECT_TRUE(TraceLines("DoCS(GetClientInfo, handle=0x0A01, length=140, subfunction=0xAB)")
-                  .empty());
+  EXPECT_TRUE(
+      TraceLines("DoCS(GetClientInfo, handle=0x0A01, length=140, subfunction=0xAB)").empty());
   EXPECT_EQ(TraceLines("DoCS(GetClientInfo").size(), 1u);  // the drive allocation only
   EXPECT_TRUE(Calls("ZORPGetFlashMediaParameters").empty());
 }
@@ -69,8 +69,8 @@ TEST_F(TransferTest, NobodyAtTheConsoleDeclines) {
   UseCard("sram", {});
   WriteBytes("data.bin", Pattern(7, 2));
   EXPECT_EQ(Transfer("data.bin", 0, WHOLE, CARD_TO_FILE, 0), 41);
-  EXPECT_EQ(Shown(), Header(Path("data.bin")) +
-                         "Continue?N\n\n\nERROR:   Operation aborted by user.\n");
+  EXPECT_EQ(Shown(),
+            Header(Path("data.bin")) + "Continue?N\n\n\nERROR:   Operation aborted by user.\n");
   EXPECT_EQ(ReadBytes("data.bin"), Pattern(7, 2));
 }
 

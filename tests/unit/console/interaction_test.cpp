@@ -163,9 +163,8 @@ TEST(Ticks, TickIsFiftyFiveMilliseconds) {
 // The one tick wait sat through in real time: the test clock must not hide a clock that
 // does not wait at all.
 TEST(Ticks, RealClockWaitsTheTicks) {
-  const std::string setting = std::getenv(host::TEST_CLOCK_SETTING) != nullptr
-                                  ? std::getenv(host::TEST_CLOCK_SETTING)
-                                  : "";
+  const std::string setting =
+      std::getenv(host::TEST_CLOCK_SETTING) != nullptr ? std::getenv(host::TEST_CLOCK_SETTING) : "";
   unsetenv(host::TEST_CLOCK_SETTING);
   const auto start = std::chrono::steady_clock::now();
   WaitTicks(3);

@@ -30,14 +30,14 @@ MemoryBlock Block(const void* data, uint16_t count, uint16_t flags,
   return block;
 }
 
-const uint8_t BYTES[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K',
-                         'L', 'M', 'N', 'O', 'P', 0x00, 0x7F, 0x80, 0xFF};
+const uint8_t BYTES[] = {'A', 'B', 'C', 'D', 'E', 'F', 'G',  'H',  'I',  'J',
+                         'K', 'L', 'M', 'N', 'O', 'P', 0x00, 0x7F, 0x80, 0xFF};
 
 TEST(MemoryDump, BytesWithDisplayBaseAndShortLastLine) {
   const std::string expected =
       "00001000:  41 42 43 44 45 46 47 48 - 49 4A 4B 4C 4D 4E 4F 50 |ABCDEFGHIJKLMNOP|\r\n"
-      "00001010:  00 7F 80 FF " + Blanks(4 * 3) + "  " + Blanks(8 * 3) +
-      "|.\x7F.." + Blanks(12) + "|\r\n";
+      "00001010:  00 7F 80 FF " +
+      Blanks(4 * 3) + "  " + Blanks(8 * 3) + "|.\x7F.." + Blanks(12) + "|\r\n";
   EXPECT_EQ(Dump("%M", Block(BYTES, 20, 1, 0x1000)), expected);
 }
 

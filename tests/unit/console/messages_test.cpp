@@ -33,14 +33,17 @@ TEST(MessageTable, TextsAreExact) {
       {0x20, "Card in the socket %d in used by another procces.\n"},
       {0x29, "Operation aborted by user.\n"},
       {0x31, "The card offset for transfer is larger as the card size.\n"},
-      {0x37, "Card in the socket %d contains not enough erase blocks.\n"
-             "         FTL format cannot be performed on cards with less than 2 erase blocks\n"},
-      {0x3E, "TARNEX could not lock the specified volume. Please make sure that all\n"
-             "         other programs accessing this device are terminated and all explorer\n"
-             "         windows are closed.\n"},
+      {0x37,
+       "Card in the socket %d contains not enough erase blocks.\n"
+       "         FTL format cannot be performed on cards with less than 2 erase blocks\n"},
+      {0x3E,
+       "TARNEX could not lock the specified volume. Please make sure that all\n"
+       "         other programs accessing this device are terminated and all explorer\n"
+       "         windows are closed.\n"},
       {0x3F, "TARNEX could not unmount the drive '%c:'.\n"},
-      {0x40, "TARNEX was not configured to create drive letters\n"
-             "'on-the-fly'. You can't modify drive letter preferences\n"},
+      {0x40,
+       "TARNEX was not configured to create drive letters\n"
+       "'on-the-fly'. You can't modify drive letter preferences\n"},
   };
   for (const auto& c : cases) EXPECT_STREQ(MessageText(c.number), c.text) << c.number;
 }
@@ -117,8 +120,9 @@ TEST_F(Messages, AlertErrorHasTheBellInItsLabel) {
   EXPECT_EQ(out.Raw(), "\r\nERROR:\a   Unrecognized numeric value '1x'\r\n" + HINT);
   out.Clear();
   EXPECT_EQ(StatusOf([] { AlertMessage(MSG_FATAL | 0x16); }), 22);
-  EXPECT_EQ(out.Raw(), "\r\nERROR:\a   Incorrect version of Card Services or Card Services"
-                       " not installed.\r\n");
+  EXPECT_EQ(out.Raw(),
+            "\r\nERROR:\a   Incorrect version of Card Services or Card Services"
+            " not installed.\r\n");
 }
 
 TEST_F(Messages, PlainAlertHasNoLabel) {

@@ -65,7 +65,7 @@ int ExitStatusOf(pid_t child) {
 TEST_F(NamedMutex, LockFileLivesInTheTemporaryDirectory) {
   host::NamedMutexLock lock(LOCK_NAME);
   EXPECT_TRUE(lock.Held());
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::lstat(Path(LOCK_NAME).c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
 }
@@ -116,7 +116,7 @@ TEST_F(NamedMutex, LinkUnderTheNameIsNeverFollowed) {
   ASSERT_EQ(::symlink(target.c_str(), Path(LOCK_NAME).c_str()), 0);
   host::NamedMutexLock lock(LOCK_NAME);
   EXPECT_FALSE(lock.Held());
-  struct stat info{};
+  struct stat info {};
   EXPECT_NE(::lstat(target.c_str(), &info), 0) << "the link's target was created";
 }
 

@@ -62,8 +62,11 @@ const WalkCase WALK_CASES[] = {
      {"dir DOCS", "file README.TXT 14881 24576 32", "no details LABEL"},
      1,
      2},
-    {"deleted entries are passed over", TREE + "delete \\DOCS\n",
-     {"file README.TXT 14881 24576 32", "file LABEL 1 2 8"}, 0, 2},
+    {"deleted entries are passed over",
+     TREE + "delete \\DOCS\n",
+     {"file README.TXT 14881 24576 32", "file LABEL 1 2 8"},
+     0,
+     2},
 };
 
 TEST(ListingWalk, HandsOnEveryEntryAndCounts) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "exercise.h"
-#include "rememberingvolume.h"
 #include "ffs2/ffs2image.h"
 #include "ffs2/memoryvolume.h"
+#include "rememberingvolume.h"
 
 namespace fs = std::filesystem;
 using namespace ffs2test;
@@ -70,8 +70,7 @@ void ExpectSameRun(const CardImage& card, bool fill, bool writeVerify, const std
   EXPECT_EQ(a.exercise.checkResult, b.exercise.checkResult) << what;
   EXPECT_EQ(a.exercise.checkStatus, b.exercise.checkStatus) << what;
   EXPECT_TRUE(plain.writes == remembering.writes)
-      << what << ": " << plain.writes.size() << " writes against "
-      << remembering.writes.size();
+      << what << ": " << plain.writes.size() << " writes against " << remembering.writes.size();
   EXPECT_TRUE(plain.Image() == remembering.Image()) << what;
   EXPECT_LT(remembering.cardReads, plain.Reads()) << what << ": nothing was kept";
 }

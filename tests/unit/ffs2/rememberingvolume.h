@@ -41,12 +41,13 @@ class CachedMedia : public LoggedMedia {
  public:
   explicit CachedMedia(std::vector<uint8_t> image)
       : LoggedMedia(std::move(image)),
-        cache_(static_cast<uint32_t>(Image().size()),
-               [this](uint32_t offset, uint32_t length, void* buffer) {
-                 ++cardReads;
-                 return MemoryMedia::Read(offset, length, buffer);
-               },
-               8) {}
+        cache_(
+            static_cast<uint32_t>(Image().size()),
+            [this](uint32_t offset, uint32_t length, void* buffer) {
+              ++cardReads;
+              return MemoryMedia::Read(offset, length, buffer);
+            },
+            8) {}
   uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override {
     return cache_.Read(offset, length, buffer);
   }

@@ -30,7 +30,10 @@ const WalkCase WALK_CASES[] = {
     {"deleted first entry", WALKED_TREE + "delete \\DOCS\n", {"A.TXT", "C"}, StatusOk},
     {"deleted middle entry", WALKED_TREE + "delete \\A.TXT\n", {"DOCS", "C"}, StatusOk},
     {"deleted last entry", WALKED_TREE + "delete \\C\n", {"DOCS", "A.TXT"}, StatusOk},
-    {"everything deleted", WALKED_TREE + "delete \\DOCS\ndelete \\A.TXT\ndelete \\C\n", {}, StatusOk},
+    {"everything deleted",
+     WALKED_TREE + "delete \\DOCS\ndelete \\A.TXT\ndelete \\C\n",
+     {},
+     StatusOk},
     {"replaced entry read as its replacement",
      WALKED_TREE + "replace \\A.TXT \\NEW.DAT\n",
      {"DOCS", "NEW.DAT", "C"},
@@ -66,7 +69,8 @@ TEST(DirectoryWalk, YieldsEveryEntryInForceOnceInChainOrder) {
 }
 
 TEST(DirectoryWalk, AReplacedEntryComesWithItsReplacementsPointer) {
-  ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(WALKED_TREE + "replace \\A.TXT \\NEW\n");
+  ffs2test::ImageWriter writer =
+      ffs2test::ImageScript::Writer(WALKED_TREE + "replace \\A.TXT \\NEW\n");
   auto volume = MountedVolume(writer.Card());
   DirectoryCursor cursor;
   DirectoryEntry entry;

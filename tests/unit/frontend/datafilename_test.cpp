@@ -39,16 +39,14 @@ TEST_P(DataFileNameTest, AppliesTheDefaultExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DataFileNameTest,
-    ::testing::Values(NameCase{"DATA", "DATA.BIN"}, NameCase{"data", "data.BIN"},
-                      NameCase{"card.img", "card.img"}, NameCase{"x.abc", "x.abc"},
-                      NameCase{"x.a", "x.a"}, NameCase{"x.abcd", "x.abcd.BIN"},
-                      NameCase{"a.image", "a.image.BIN"}, NameCase{"data.", "data."},
-                      NameCase{"dir.x\\data", "dir.x\\data.BIN"},
-                      NameCase{"dir.x/data", "dir.x/data.BIN"},
-                      NameCase{"d:\\old.dir\\x", "d:\\old.dir\\x.BIN"},
-                      NameCase{"d:\\old.dir\\x.b", "d:\\old.dir\\x.b"},
-                      NameCase{".\\x", ".\\x.BIN"}, NameCase{"a.b.c", "a.b.c"},
-                      NameCase{"", ".BIN"}));
+    ::testing::Values(
+        NameCase{"DATA", "DATA.BIN"}, NameCase{"data", "data.BIN"},
+        NameCase{"card.img", "card.img"}, NameCase{"x.abc", "x.abc"}, NameCase{"x.a", "x.a"},
+        NameCase{"x.abcd", "x.abcd.BIN"}, NameCase{"a.image", "a.image.BIN"},
+        NameCase{"data.", "data."}, NameCase{"dir.x\\data", "dir.x\\data.BIN"},
+        NameCase{"dir.x/data", "dir.x/data.BIN"}, NameCase{"d:\\old.dir\\x", "d:\\old.dir\\x.BIN"},
+        NameCase{"d:\\old.dir\\x.b", "d:\\old.dir\\x.b"}, NameCase{".\\x", ".\\x.BIN"},
+        NameCase{"a.b.c", "a.b.c"}, NameCase{"", ".BIN"}));
 
 TEST(DataFileNameRoom, FitsExactlyOrIsRefused) {
   char out[16];

@@ -82,15 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
     Driver, SilentRunTest,
     ::testing::Values(SilentRunCase{{"/E"}, 0},
                       SilentRunCase{{"/E", "/Y", "/A:1", "/L:2", "/FS:NTFS", "/CD:x", "/SE"}, 0},
-                      SilentRunCase{{"/E", "/H"}, 0},
-                      SilentRunCase{{"/E", "/UH"}, 0},
+                      SilentRunCase{{"/E", "/H"}, 0}, SilentRunCase{{"/E", "/UH"}, 0},
                       // Companion values the operations cannot do without.
                       SilentRunCase{{"/E", "/DF:x"}, 51},
                       SilentRunCase{{"/DF:x", "/A:0x10", "/E"}, 51},
                       SilentRunCase{{"/E", "/RS:0"}, 52},
                       SilentRunCase{{"/E", "/WS:e", "/L:4"}, 52},
-                      SilentRunCase{{"/E", "/CF:0"}, 53},
-                      SilentRunCase{{"/E", "/CC:e"}, 53},
+                      SilentRunCase{{"/E", "/CF:0"}, 53}, SilentRunCase{{"/E", "/CC:e"}, 53},
                       // The transfer line comes before the copy lines.
                       SilentRunCase{{"/E", "/CF:0", "/DF:x"}, 51}));
 

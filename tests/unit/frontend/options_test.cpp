@@ -51,14 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{{"/DD:z"}, FIELD(DirTarget), 0x8019},
         FieldCase{{"/CF:1"}, FIELD(CopyFromTarget), 1},
         FieldCase{{"/CC:D"}, FIELD(CopyToTarget), 0x8003},
-        FieldCase{{"/CH:2"}, FIELD(CheckTarget), 2},
-        FieldCase{{"/FF:0"}, FIELD(FormatTarget), 0},
+        FieldCase{{"/CH:2"}, FIELD(CheckTarget), 2}, FieldCase{{"/FF:0"}, FIELD(FormatTarget), 0},
         FieldCase{{"/TL:3"}, FIELD(FtlTarget), 3},
         // A later occurrence overwrites the earlier one.
         FieldCase{{"/ES:1", "/ES:2"}, FIELD(EraseTarget), 2},
         // The unit limit m, shared by /ES and /TL.
-        FieldCase{{"/ES:1,3"}, FIELD(UnitLimit), 3},
-        FieldCase{{"/ES:1,3"}, FIELD(EraseTarget), 1},
+        FieldCase{{"/ES:1,3"}, FIELD(UnitLimit), 3}, FieldCase{{"/ES:1,3"}, FIELD(EraseTarget), 1},
         FieldCase{{"/ES:1,3", "/TL:2"}, FIELD(UnitLimit), 3},
         FieldCase{{"/ES:1,3", "/TL:2"}, FIELD(FtlTarget), 2},
         FieldCase{{"/TL:e,0x10"}, FIELD(UnitLimit), 16},
@@ -81,20 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{{"/L:0xFFFFFFFF"}, FIELD(TransferLength), 0xFFFFFFFF},
         FieldCase{{"/L:1000"}, FIELD(TransferLength), 1000},
         // Flags that take no value, and ignore one given anyway.
-        FieldCase{{"/Y"}, FIELD(AssumeYes), 1},
-        FieldCase{{"/Y:x"}, FIELD(AssumeYes), 1},
-        FieldCase{{"/SE"}, FIELD(SkipErase), 1},
-        FieldCase{{"/se=1"}, FIELD(SkipErase), 1},
-        FieldCase{{"/UM"}, FIELD(Unmount), 1},
-        FieldCase{{"-um"}, FIELD(Unmount), 1},
+        FieldCase{{"/Y"}, FIELD(AssumeYes), 1}, FieldCase{{"/Y:x"}, FIELD(AssumeYes), 1},
+        FieldCase{{"/SE"}, FIELD(SkipErase), 1}, FieldCase{{"/se=1"}, FIELD(SkipErase), 1},
+        FieldCase{{"/UM"}, FIELD(Unmount), 1}, FieldCase{{"-um"}, FIELD(Unmount), 1},
         // ON / OFF values.
-        FieldCase{{"/FL:off"}, FIELD(FtlSupport), 0},
-        FieldCase{{"/FL:On"}, FIELD(FtlSupport), 1},
+        FieldCase{{"/FL:off"}, FIELD(FtlSupport), 0}, FieldCase{{"/FL:On"}, FIELD(FtlSupport), 1},
         FieldCase{{"/VR:ON"}, FIELD(ReadVerify), 1},
         FieldCase{{"/VR:on", "/VR:OFF"}, FIELD(ReadVerify), 0},
         // Socket power: the action keeps its value unless a value follows the comma.
-        FieldCase{{"/PS:1"}, FIELD(PowerSocket), 1},
-        FieldCase{{"/PS:1"}, FIELD(PowerAction), 3},
+        FieldCase{{"/PS:1"}, FIELD(PowerSocket), 1}, FieldCase{{"/PS:1"}, FIELD(PowerAction), 3},
         FieldCase{{"/PS:1,off"}, FIELD(PowerAction), 2},
         FieldCase{{"/PS:1,on"}, FIELD(PowerAction), 1},
         FieldCase{{"/PS:0x2,OFF"}, FIELD(PowerSocket), 2},
@@ -102,8 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{{"/PS:1,off", "/PS:2"}, FIELD(PowerAction), 2},
         FieldCase{{"/PS:1,off", "/PS:2"}, FIELD(PowerSocket), 2},
         // Silent mode is settled by the pre-pass: each /E toggles it.
-        FieldCase{{"/E"}, FIELD(SilentMode), 1},
-        FieldCase{{"/E", "/E"}, FIELD(SilentMode), 0},
+        FieldCase{{"/E"}, FIELD(SilentMode), 1}, FieldCase{{"/E", "/E"}, FIELD(SilentMode), 0},
         FieldCase{{"-e", "/Y", "/e"}, FIELD(SilentMode), 0},
         FieldCase{{"/Y", "/E"}, FIELD(SilentMode), 1},
         // /TB and /TP are accepted with or without a value and change nothing.
@@ -123,12 +115,10 @@ TEST_F(ParseFixture, NoArgumentsLeaveEverythingUnset) {
   ParseOutcome outcome = Parse({});
   EXPECT_FALSE(outcome.ended);
   EXPECT_EQ(outcome.output, "");
-  const uint16_t unset[] = {Settings.EraseTarget,    Settings.IdentifySocket,
-                            Settings.ResetTarget,    Settings.TransferTarget,
-                            Settings.FtlTarget,      Settings.PowerSocket,
-                            Settings.DirTarget,      Settings.CopyFromTarget,
-                            Settings.CopyToTarget,   Settings.CheckTarget,
-                            Settings.FormatTarget,   Settings.UnitLimit};
+  const uint16_t unset[] = {Settings.EraseTarget,    Settings.IdentifySocket, Settings.ResetTarget,
+                            Settings.TransferTarget, Settings.FtlTarget,      Settings.PowerSocket,
+                            Settings.DirTarget,      Settings.CopyFromTarget, Settings.CopyToTarget,
+                            Settings.CheckTarget,    Settings.FormatTarget,   Settings.UnitLimit};
   for (uint16_t value : unset) EXPECT_EQ(value, 0xFFFF);
   EXPECT_EQ(Settings.SilentMode, 0);
   EXPECT_EQ(Settings.DataFile[0], 0);
@@ -203,9 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{"/DF:data"}, TEXT_FIELD(DataFile), HostCase("data.BIN")},
         TextCase{{"/DF:d:\\old.dir\\x"}, TEXT_FIELD(DataFile), HostCase("d:\\old.dir\\x.BIN")},
         TextCase{{"/DF=card.img"}, TEXT_FIELD(DataFile), HostCase("card.img")},
-        TextCase{{"/DF:" + std::string(251, 'n')}, TEXT_FIELD(DataFile),
+        TextCase{{"/DF:" + std::string(251, 'n')},
+                 TEXT_FIELD(DataFile),
                  HostCase(std::string(251, 'n') + ".BIN")},
-        TextCase{{"/DF:" + std::string(251, 'n') + ".xyz"}, TEXT_FIELD(DataFile),
+        TextCase{{"/DF:" + std::string(251, 'n') + ".xyz"},
+                 TEXT_FIELD(DataFile),
                  HostCase(std::string(251, 'n') + ".xyz")}));
 
 // Every error ends the run with its status and prints its message, silent or not.
@@ -244,40 +236,25 @@ INSTANTIATE_TEST_SUITE_P(
     Options, ErrorTest,
     ::testing::Values(
         // Malformed options and unknown codes: the whole argument as typed.
-        ErrorCase{{"/XYZ"}, 14, BadOption("/XYZ")},
-        ErrorCase{{"foo"}, 14, BadOption("foo")},
-        ErrorCase{{"/"}, 14, BadOption("/")},
-        ErrorCase{{"-"}, 14, BadOption("-")},
-        ErrorCase{{"/HELPME"}, 14, BadOption("/HELPME")},
-        ErrorCase{{"/Q"}, 14, BadOption("/Q")},
-        ErrorCase{{"/Q:1"}, 14, BadOption("/Q:1")},
-        ErrorCase{{"/A!:1"}, 14, BadOption("/A!:1")},
-        ErrorCase{{"ES:1"}, 14, BadOption("ES:1")},
-        ErrorCase{{"/E:1"}, 14, BadOption("/E:1")},
+        ErrorCase{{"/XYZ"}, 14, BadOption("/XYZ")}, ErrorCase{{"foo"}, 14, BadOption("foo")},
+        ErrorCase{{"/"}, 14, BadOption("/")}, ErrorCase{{"-"}, 14, BadOption("-")},
+        ErrorCase{{"/HELPME"}, 14, BadOption("/HELPME")}, ErrorCase{{"/Q"}, 14, BadOption("/Q")},
+        ErrorCase{{"/Q:1"}, 14, BadOption("/Q:1")}, ErrorCase{{"/A!:1"}, 14, BadOption("/A!:1")},
+        ErrorCase{{"ES:1"}, 14, BadOption("ES:1")}, ErrorCase{{"/E:1"}, 14, BadOption("/E:1")},
         // Values must be attached with ':' or '='.
-        ErrorCase{{"/ES"}, 14, BadOption("/ES")},
-        ErrorCase{{"/ES", "1"}, 14, BadOption("/ES")},
-        ErrorCase{{"/ES 1"}, 14, BadOption("/ES 1")},
-        ErrorCase{{"/DF"}, 14, BadOption("/DF")},
-        ErrorCase{{"/A"}, 14, BadOption("/A")},
-        ErrorCase{{"/PF"}, 14, BadOption("/PF")},
+        ErrorCase{{"/ES"}, 14, BadOption("/ES")}, ErrorCase{{"/ES", "1"}, 14, BadOption("/ES")},
+        ErrorCase{{"/ES 1"}, 14, BadOption("/ES 1")}, ErrorCase{{"/DF"}, 14, BadOption("/DF")},
+        ErrorCase{{"/A"}, 14, BadOption("/A")}, ErrorCase{{"/PF"}, 14, BadOption("/PF")},
         // Empty targets name nothing.
-        ErrorCase{{"/ES:"}, 14, BadOption("")},
-        ErrorCase{{"/ES:,3"}, 14, BadOption("")},
+        ErrorCase{{"/ES:"}, 14, BadOption("")}, ErrorCase{{"/ES:,3"}, 14, BadOption("")},
         ErrorCase{{"/DD="}, 14, BadOption("")},
         // Numbers: the value text.
-        ErrorCase{{"/ES:C:"}, 12, BadNumber("C:")},
-        ErrorCase{{"/ES:1,"}, 12, BadNumber("")},
-        ErrorCase{{"/ES:1,3,4"}, 12, BadNumber("3,4")},
-        ErrorCase{{"/ES:1F"}, 12, BadNumber("1F")},
-        ErrorCase{{"/DI:"}, 12, BadNumber("")},
-        ErrorCase{{"/DI:c"}, 12, BadNumber("c")},
-        ErrorCase{{"/FC:-1"}, 12, BadNumber("-1")},
-        ErrorCase{{"/A:0x1G"}, 12, BadNumber("0x1G")},
-        ErrorCase{{"/L:1,2"}, 12, BadNumber("1,2")},
-        ErrorCase{{"/PS:1x"}, 12, BadNumber("1x")},
-        ErrorCase{{"/PS:,on"}, 12, BadNumber(",on")},
-        ErrorCase{{"/PF:x"}, 12, BadNumber("x")},
+        ErrorCase{{"/ES:C:"}, 12, BadNumber("C:")}, ErrorCase{{"/ES:1,"}, 12, BadNumber("")},
+        ErrorCase{{"/ES:1,3,4"}, 12, BadNumber("3,4")}, ErrorCase{{"/ES:1F"}, 12, BadNumber("1F")},
+        ErrorCase{{"/DI:"}, 12, BadNumber("")}, ErrorCase{{"/DI:c"}, 12, BadNumber("c")},
+        ErrorCase{{"/FC:-1"}, 12, BadNumber("-1")}, ErrorCase{{"/A:0x1G"}, 12, BadNumber("0x1G")},
+        ErrorCase{{"/L:1,2"}, 12, BadNumber("1,2")}, ErrorCase{{"/PS:1x"}, 12, BadNumber("1x")},
+        ErrorCase{{"/PS:,on"}, 12, BadNumber(",on")}, ErrorCase{{"/PF:x"}, 12, BadNumber("x")},
         // Numbers that do not fit their field are refused, never wrapped.
         ErrorCase{{"/A:4294967296"}, 12, BadNumber("4294967296")},
         ErrorCase{{"/A:0x100000000"}, 12, BadNumber("0x100000000")},
@@ -296,23 +273,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"/PS:65537,on"}, 12, BadNumber("65537,on")},
         ErrorCase{{"/PF:65536"}, 12, BadNumber("65536")},
         // ON / OFF.
-        ErrorCase{{"/PS:1,maybe"}, 13, BadOnOff("maybe")},
-        ErrorCase{{"/FL:1"}, 13, BadOnOff("1")},
-        ErrorCase{{"/VR:onn"}, 13, BadOnOff("onn")},
-        ErrorCase{{"/VR:"}, 13, BadOnOff("")},
+        ErrorCase{{"/PS:1,maybe"}, 13, BadOnOff("maybe")}, ErrorCase{{"/FL:1"}, 13, BadOnOff("1")},
+        ErrorCase{{"/VR:onn"}, 13, BadOnOff("onn")}, ErrorCase{{"/VR:"}, 13, BadOnOff("")},
         // Options that may be given once.
         ErrorCase{{"/RS:1", "/WS:1"}, 14, BadOption("/WS:1")},
         ErrorCase{{"/WS:1", "/RS:2"}, 14, BadOption("/RS:2")},
         ErrorCase{{"/RS:1", "/RS:1"}, 14, BadOption("/RS:1")},
         ErrorCase{{"/DF:a", "/DF:b"}, 14, BadOption("/DF:b")},
         // Texts longer than their field.
-        ErrorCase{{"/FS:" + std::string(20, 'F')}, 14,
-                  BadOption("/FS:" + std::string(20, 'F'))},
-        ErrorCase{{"/CD:" + std::string(268, 'p')}, 14,
-                  BadOption("/CD:" + std::string(268, 'p'))},
-        ErrorCase{{"/DF:" + std::string(252, 'n')}, 14,
-                  BadOption("/DF:" + std::string(252, 'n'))},
-        ErrorCase{{"/DF:" + std::string(256, 'n') + ".a"}, 14,
+        ErrorCase{{"/FS:" + std::string(20, 'F')}, 14, BadOption("/FS:" + std::string(20, 'F'))},
+        ErrorCase{{"/CD:" + std::string(268, 'p')}, 14, BadOption("/CD:" + std::string(268, 'p'))},
+        ErrorCase{{"/DF:" + std::string(252, 'n')}, 14, BadOption("/DF:" + std::string(252, 'n'))},
+        ErrorCase{{"/DF:" + std::string(256, 'n') + ".a"},
+                  14,
                   BadOption("/DF:" + std::string(256, 'n') + ".a")},
         // The first error wins; later arguments are not examined.
         ErrorCase{{"/XYZ", "/H"}, 14, BadOption("/XYZ")},
@@ -358,11 +331,9 @@ TEST_P(HelpTest, PrintsNothingWhenSilent) {
 
 INSTANTIATE_TEST_SUITE_P(Options, HelpTest,
                          ::testing::Values(HelpCase{{"/H"}}, HelpCase{{"/?"}}, HelpCase{{"-?"}},
-                                           HelpCase{{"?"}}, HelpCase{{"help"}},
-                                           HelpCase{{"HeLp"}}, HelpCase{{"/hel"}},
-                                           HelpCase{{"-HE"}}, HelpCase{{"h"}},
-                                           HelpCase{{"/H:x"}},
-                                           HelpCase{{"/H", "/XYZ"}},
+                                           HelpCase{{"?"}}, HelpCase{{"help"}}, HelpCase{{"HeLp"}},
+                                           HelpCase{{"/hel"}}, HelpCase{{"-HE"}}, HelpCase{{"h"}},
+                                           HelpCase{{"/H:x"}}, HelpCase{{"/H", "/XYZ"}},
                                            HelpCase{{"/ES:1", "/H", "/ES:C:"}}));
 
 TEST_F(ParseFixture, ExtendedHelpPrintsTheFlagNumbersAndEnds) {
@@ -370,8 +341,8 @@ TEST_F(ParseFixture, ExtendedHelpPrintsTheFlagNumbersAndEnds) {
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.status, 0);
   for (int flag = 0; flag <= 4; ++flag) {
-    std::string row = "                         " + std::string(" ") + std::to_string(flag) +
-                      "    BRENNIK    ";
+    std::string row =
+        "                         " + std::string(" ") + std::to_string(flag) + "    BRENNIK    ";
     EXPECT_NE(outcome.output.find(row), std::string::npos) << "flag " << flag;
   }
   EXPECT_EQ(outcome.output.find('%'), std::string::npos);

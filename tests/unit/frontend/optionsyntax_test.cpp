@@ -36,44 +36,26 @@ TEST_P(SplitTest, GivesCodeAndValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Syntax, SplitTest,
-    ::testing::Values(
-        SplitCase{"/ES:1", 0x4553, 1, "1"},
-        SplitCase{"-es=c", 0x4553, 1, "c"},
-        SplitCase{"/TL:0,3", 0x544C, 1, "0,3"},
-        SplitCase{"/ES", 0x4553, 0, ""},
-        SplitCase{"/ES:", 0x4553, 1, ""},
-        SplitCase{"/E", 'E', 0, ""},
-        SplitCase{"/e:1", 'E', 1, "1"},
-        SplitCase{"/A=0x10", 'A', 1, "0x10"},
-        SplitCase{"/Y x", 'Y', 0, " x"},
-        SplitCase{"/ES\t1", 0x4553, 0, "\t1"},
-        SplitCase{"/+1:x", 0x2B31, 1, "x"},
-        SplitCase{"/-:x", '-', 1, "x"},
-        SplitCase{"/9Z=q", 0x395A, 1, "q"},
-        // Help words, with or without a prefix.
-        SplitCase{"/?", 'H', 0, ""},
-        SplitCase{"?", 'H', 0, ""},
-        SplitCase{"help", 'H', 0, ""},
-        SplitCase{"/HeLp", 'H', 0, ""},
-        SplitCase{"-hel", 'H', 0, ""},
-        SplitCase{"/HE", 'H', 0, ""},
-        SplitCase{"H", 'H', 0, ""},
-        SplitCase{"/help more", 'H', 0, " more"},
-        SplitCase{"/H:x", 'H', 1, "x"},
-        SplitCase{"/?x", 0, 0, nullptr},
-        SplitCase{"/HELPME", 0, 0, nullptr},
-        SplitCase{"helpme", 0, 0, nullptr},
-        // Not options.
-        SplitCase{"foo", 0, 0, nullptr},
-        SplitCase{"ES:1", 0, 0, nullptr},
-        SplitCase{"", 0, 0, nullptr},
-        SplitCase{"/", 0, 0, nullptr},
-        SplitCase{"/:1", 0, 0, nullptr},
-        SplitCase{"/ABC", 0, 0, nullptr},
-        SplitCase{"/ABC:1", 0, 0, nullptr},
-        SplitCase{"/A!:1", 0, 0, nullptr},
-        SplitCase{"/A.", 0, 0, nullptr},
-        SplitCase{"/\xC4S:1", 0, 0, nullptr}));
+    ::testing::Values(SplitCase{"/ES:1", 0x4553, 1, "1"}, SplitCase{"-es=c", 0x4553, 1, "c"},
+                      SplitCase{"/TL:0,3", 0x544C, 1, "0,3"}, SplitCase{"/ES", 0x4553, 0, ""},
+                      SplitCase{"/ES:", 0x4553, 1, ""}, SplitCase{"/E", 'E', 0, ""},
+                      SplitCase{"/e:1", 'E', 1, "1"}, SplitCase{"/A=0x10", 'A', 1, "0x10"},
+                      SplitCase{"/Y x", 'Y', 0, " x"}, SplitCase{"/ES\t1", 0x4553, 0, "\t1"},
+                      SplitCase{"/+1:x", 0x2B31, 1, "x"}, SplitCase{"/-:x", '-', 1, "x"},
+                      SplitCase{"/9Z=q", 0x395A, 1, "q"},
+                      // Help words, with or without a prefix.
+                      SplitCase{"/?", 'H', 0, ""}, SplitCase{"?", 'H', 0, ""},
+                      SplitCase{"help", 'H', 0, ""}, SplitCase{"/HeLp", 'H', 0, ""},
+                      SplitCase{"-hel", 'H', 0, ""}, SplitCase{"/HE", 'H', 0, ""},
+                      SplitCase{"H", 'H', 0, ""}, SplitCase{"/help more", 'H', 0, " more"},
+                      SplitCase{"/H:x", 'H', 1, "x"}, SplitCase{"/?x", 0, 0, nullptr},
+                      SplitCase{"/HELPME", 0, 0, nullptr}, SplitCase{"helpme", 0, 0, nullptr},
+                      // Not options.
+                      SplitCase{"foo", 0, 0, nullptr}, SplitCase{"ES:1", 0, 0, nullptr},
+                      SplitCase{"", 0, 0, nullptr}, SplitCase{"/", 0, 0, nullptr},
+                      SplitCase{"/:1", 0, 0, nullptr}, SplitCase{"/ABC", 0, 0, nullptr},
+                      SplitCase{"/ABC:1", 0, 0, nullptr}, SplitCase{"/A!:1", 0, 0, nullptr},
+                      SplitCase{"/A.", 0, 0, nullptr}, SplitCase{"/\xC4S:1", 0, 0, nullptr}));
 
 TEST(SyntaxTest, MatchHelpLeavesTheCursorWhenItFails) {
   const char* text = "HELPME";

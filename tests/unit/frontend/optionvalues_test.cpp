@@ -40,35 +40,23 @@ TEST_P(NumberTest, ReadsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, NumberTest,
-    ::testing::Values(
-        NumberCase{"0", false, 1, 0, 0},
-        NumberCase{"12", false, 1, 12, 0},
-        NumberCase{"0x", false, 1, 0, 0},
-        NumberCase{"0x1f", false, 1, 31, 0},
-        NumberCase{"0X1F", false, 1, 31, 0},
-        NumberCase{"007", false, 1, 7, 0},
-        NumberCase{"4294967295", false, 1, 0xFFFFFFFF, 0},
-        NumberCase{"0xFFFFFFFF", false, 1, 0xFFFFFFFF, 0},
-        NumberCase{"0x00000000FFFFFFFF", false, 1, 0xFFFFFFFF, 0},
-        NumberCase{"4294967296", false, 0, 0, 0},
-        NumberCase{"42949672950", false, 0, 0, 0},
-        NumberCase{"0x100000000", false, 0, 0, 0},
-        NumberCase{"", false, 0, 0, 0},
-        NumberCase{"1F", false, 0, 0, 0},
-        NumberCase{"-1", false, 0, 0, 0},
-        NumberCase{"+1", false, 0, 0, 0},
-        NumberCase{" 1", false, 0, 0, 0},
-        NumberCase{"1 ", false, 0, 0, 0},
-        NumberCase{"12,", false, 0, 0, 0},
-        // With an end pointer a comma after a digit ends the number.
-        NumberCase{"12,on", true, 1, 12, 3},
-        NumberCase{"12,", true, 1, 12, 3},
-        NumberCase{"12", true, 1, 12, 2},
-        NumberCase{"0x1f,x", true, 1, 31, 5},
-        NumberCase{",3", true, 0, 0, 0},
-        NumberCase{"0x,3", true, 0, 0, 2},
-        NumberCase{"1x", true, 0, 0, 1},
-        NumberCase{"4294967296,on", true, 0, 0, 9}));
+    ::testing::Values(NumberCase{"0", false, 1, 0, 0}, NumberCase{"12", false, 1, 12, 0},
+                      NumberCase{"0x", false, 1, 0, 0}, NumberCase{"0x1f", false, 1, 31, 0},
+                      NumberCase{"0X1F", false, 1, 31, 0}, NumberCase{"007", false, 1, 7, 0},
+                      NumberCase{"4294967295", false, 1, 0xFFFFFFFF, 0},
+                      NumberCase{"0xFFFFFFFF", false, 1, 0xFFFFFFFF, 0},
+                      NumberCase{"0x00000000FFFFFFFF", false, 1, 0xFFFFFFFF, 0},
+                      NumberCase{"4294967296", false, 0, 0, 0},
+                      NumberCase{"42949672950", false, 0, 0, 0},
+                      NumberCase{"0x100000000", false, 0, 0, 0}, NumberCase{"", false, 0, 0, 0},
+                      NumberCase{"1F", false, 0, 0, 0}, NumberCase{"-1", false, 0, 0, 0},
+                      NumberCase{"+1", false, 0, 0, 0}, NumberCase{" 1", false, 0, 0, 0},
+                      NumberCase{"1 ", false, 0, 0, 0}, NumberCase{"12,", false, 0, 0, 0},
+                      // With an end pointer a comma after a digit ends the number.
+                      NumberCase{"12,on", true, 1, 12, 3}, NumberCase{"12,", true, 1, 12, 3},
+                      NumberCase{"12", true, 1, 12, 2}, NumberCase{"0x1f,x", true, 1, 31, 5},
+                      NumberCase{",3", true, 0, 0, 0}, NumberCase{"0x,3", true, 0, 0, 2},
+                      NumberCase{"1x", true, 0, 0, 1}, NumberCase{"4294967296,on", true, 0, 0, 9}));
 
 TEST(ValuesTest, NullTextIsNotANumber) {
   uint16_t ok = 7;
@@ -113,9 +101,9 @@ TEST_F(ValueFixture, TargetLettersAndSockets) {
     uint16_t target;
     std::string after;
   };
-  const Case cases[] = {{"a", 0x8000, "A"},     {"C", 0x8002, "C"},   {"z", 0x8019, "Z"},
-                        {"0", 0, "0"},          {"9", 9, "9"},        {"0x7fff", 0x7FFF, "0x7fff"},
-                        {"32767", 0x7FFF, "32767"}};
+  const Case cases[] = {
+      {"a", 0x8000, "A"}, {"C", 0x8002, "C"},           {"z", 0x8019, "Z"},        {"0", 0, "0"},
+      {"9", 9, "9"},      {"0x7fff", 0x7FFF, "0x7fff"}, {"32767", 0x7FFF, "32767"}};
   for (Case c : cases) {
     EXPECT_EQ(ParseTarget(c.text.data()), c.target) << c.text;
     EXPECT_EQ(c.text, c.after);

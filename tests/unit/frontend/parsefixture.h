@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/capturingstream.h"
 #include "console/messages.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
+#include "support/capturingstream.h"
 
 // What a usage error prints: an empty line, the label with its bell, the text, the hint.
 inline std::string UsageError(const std::string& text) {

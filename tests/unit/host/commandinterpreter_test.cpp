@@ -45,8 +45,8 @@ class CommandInterpreter : public ::testing::Test {
   void Script(const std::string& relativePath, const std::string& name, mode_t mode = 0755) {
     const std::string path = dir_ + "/" + relativePath;
     std::ofstream(path) << "#!/bin/sh\nprintf '" << name << "' >> '" << dir_
-                        << "/ran.log'\nprintf '|%s' \"$@\" >> '" << dir_
-                        << "/ran.log'\necho >> '" << dir_ << "/ran.log'\n";
+                        << "/ran.log'\nprintf '|%s' \"$@\" >> '" << dir_ << "/ran.log'\necho >> '"
+                        << dir_ << "/ran.log'\n";
     ::chmod(path.c_str(), mode);
   }
 
@@ -89,10 +89,8 @@ TEST_F(CommandInterpreter, FindsTheInterpreterInItsOrder) {
       {"COMSPEC not set", nullptr, NONE, RUNNABLE, true, "current|/c|FORMAT E:\n"},
       {"COMSPEC empty", "", NONE, RUNNABLE, true, "current|/c|FORMAT E:\n"},
       {"COMSPEC not found", "missing", NONE, RUNNABLE, true, "current|/c|FORMAT E:\n"},
-      {"COMSPEC may not be run", "shell", NOT_RUNNABLE, RUNNABLE, true,
-       "current|/c|FORMAT E:\n"},
-      {"COMSPEC in a missing directory", "missing/shell", NONE, NONE, true,
-       "path|/c|FORMAT E:\n"},
+      {"COMSPEC may not be run", "shell", NOT_RUNNABLE, RUNNABLE, true, "current|/c|FORMAT E:\n"},
+      {"COMSPEC in a missing directory", "missing/shell", NONE, NONE, true, "path|/c|FORMAT E:\n"},
       {"along PATH", nullptr, NONE, NONE, true, "path|/c|FORMAT E:\n"},
       {"current directory's may not be run", nullptr, NONE, NOT_RUNNABLE, true,
        "path|/c|FORMAT E:\n"},

@@ -83,9 +83,9 @@ TEST_F(DataFileTest, FailedOpensGiveNoStream) {
     uint16_t forWriting;
   };
   const OpenCase cases[] = {
-      {"missing.bin", 0},   // nothing to read
+      {"missing.bin", 0},     // nothing to read
       {"nodir/data.bin", 1},  // no directory to create it in
-      {"sub", 0},           // a directory is no data file, in either direction
+      {"sub", 0},             // a directory is no data file, in either direction
       {"sub", 1},
   };
   for (const OpenCase& c : cases) {

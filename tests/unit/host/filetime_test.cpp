@@ -51,12 +51,8 @@ int64_t LocalSeconds(const Moment& m) {
 
 TEST(FileTime, AMomentSetIsReadBackInLocalTime) {
   const Moment cases[] = {
-      {2009, 2, 2, 12, 34, 56},
-      {1980, 1, 1, 0, 0, 0},
-      {2107, 12, 31, 23, 59, 58},
-      {2008, 2, 29, 23, 59, 58},
-      {2000, 2, 29, 6, 0, 2},
-      {2021, 7, 15, 8, 0, 0},
+      {2009, 2, 2, 12, 34, 56},  {1980, 1, 1, 0, 0, 0},  {2107, 12, 31, 23, 59, 58},
+      {2008, 2, 29, 23, 59, 58}, {2000, 2, 29, 6, 0, 2}, {2021, 7, 15, 8, 0, 0},
       {2038, 1, 19, 3, 14, 8},  // past a signed 32-bit count of seconds
   };
   hosttest::ScratchDirectory dir;
@@ -71,8 +67,8 @@ TEST(FileTime, AMomentSetIsReadBackInLocalTime) {
     ASSERT_NE(host::GetHostFileTime(path.c_str(), &date, &time), 0) << what;
     EXPECT_EQ(date, DosDate(m)) << what;
     EXPECT_EQ(time, DosTime(m)) << what;
-    EXPECT_NEAR(static_cast<double>(LastWriteSeconds(path)),
-                static_cast<double>(LocalSeconds(m)), 1.0)
+    EXPECT_NEAR(static_cast<double>(LastWriteSeconds(path)), static_cast<double>(LocalSeconds(m)),
+                1.0)
         << what;
   }
 }

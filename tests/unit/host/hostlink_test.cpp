@@ -23,13 +23,9 @@ TEST(HostLink, ALinkIsToldByItsOwnPath) {
     bool isLink;
   };
   const LinkCase cases[] = {
-      {"file.txt", false},
-      {"dir", false},
-      {"missing", false},
-      {"to-file", true},
-      {"to-dir", true},
-      {"to-nothing", true},
-      {"to-dir/", false},  // the separator goes through the link to the directory
+      {"file.txt", false}, {"dir", false},       {"missing", false}, {"to-file", true},
+      {"to-dir", true},    {"to-nothing", true}, {"to-dir/", false},  // the separator goes through
+                                                                      // the link to the directory
   };
   for (const LinkCase& c : cases)
     EXPECT_EQ(host::IsHostLink((dir.path().string() + "/" + c.name).c_str()), c.isLink) << c.name;

@@ -30,7 +30,9 @@ TEST(HostPath, PlainFileNamesOnEveryHost) {
       {"C:EVIL", false},
       {"a:", false},
       {"\x01", false},
-      {"a\x1F" "b", false},
+      {"a\x1F"
+       "b",
+       false},
       {"a\tb", false},
       {"a\x7F", false},
   };
@@ -39,32 +41,13 @@ TEST(HostPath, PlainFileNamesOnEveryHost) {
 
 TEST(HostPath, WindowsReservedNames) {
   const NameCase cases[] = {
-      {"CON", true},
-      {"con", true},
-      {"Con.txt", true},
-      {"PRN", true},
-      {"AUX.c", true},
-      {"NUL", true},
-      {"nul.tar.gz", true},
-      {"COM1", true},
-      {"com9.log", true},
-      {"LPT1", true},
-      {"lpt9", true},
-      {"CON .txt", true},
-      {"name.", true},
-      {"name ", true},
-      {"...", true},
-      {"CONS", false},
-      {"CONSOLE.TXT", false},
-      {"COM0", false},
-      {"COM10", false},
-      {"LPT", false},
-      {"XCON", false},
-      {"NULL", false},
-      {"a.CON", false},
-      {"AUXILIARY", false},
-      {"normal.txt", false},
-      {"", false},
+      {"CON", true},          {"con", true},   {"Con.txt", true},    {"PRN", true},
+      {"AUX.c", true},        {"NUL", true},   {"nul.tar.gz", true}, {"COM1", true},
+      {"com9.log", true},     {"LPT1", true},  {"lpt9", true},       {"CON .txt", true},
+      {"name.", true},        {"name ", true}, {"...", true},        {"CONS", false},
+      {"CONSOLE.TXT", false}, {"COM0", false}, {"COM10", false},     {"LPT", false},
+      {"XCON", false},        {"NULL", false}, {"a.CON", false},     {"AUXILIARY", false},
+      {"normal.txt", false},  {"", false},
   };
   for (const NameCase& c : cases)
     EXPECT_EQ(host::IsWindowsReservedName(c.name), c.expected) << c.name;

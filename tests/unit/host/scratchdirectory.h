@@ -14,8 +14,7 @@ class ScratchDirectory {
   ScratchDirectory() {
     std::random_device random;
     for (;;) {
-      path_ = std::filesystem::temp_directory_path() /
-              ("tarnex-host-" + std::to_string(random()));
+      path_ = std::filesystem::temp_directory_path() / ("tarnex-host-" + std::to_string(random()));
       if (std::filesystem::create_directory(path_)) break;
     }
   }
@@ -23,10 +22,9 @@ class ScratchDirectory {
     std::error_code ignored;
     // Read-only files and directories would stop the removal on some hosts.
     for (const auto& item : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-      std::filesystem::permissions(item.path(), std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add |
-                                       std::filesystem::perm_options::nofollow,
-                                   ignored);
+      std::filesystem::permissions(
+          item.path(), std::filesystem::perms::owner_write,
+          std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ignored);
     }
     std::filesystem::remove_all(path_, ignored);
   }

@@ -76,24 +76,31 @@ void ExpectShortNames(const DirectoryCase& c) {
 
 TEST(ShortName, BasisNamesOfSingleNames) {
   const DirectoryCase cases[] = {
-      {"valid names keep their own, letter case too", {},
-       {"readme.txt", "MiXeD.TxT", "MAKEFILE"}, {"readme.txt", "MiXeD.TxT", "MAKEFILE"}},
+      {"valid names keep their own, letter case too",
+       {},
+       {"readme.txt", "MiXeD.TxT", "MAKEFILE"},
+       {"readme.txt", "MiXeD.TxT", "MAKEFILE"}},
       {"name cut to 6 before the tail", {}, {"Long File Name.txt"}, {"LONGFI~1.TXT"}},
       {"spaces removed", {}, {"a b.txt", " leading space.txt"}, {"AB~1.TXT", "LEADIN~1.TXT"}},
       {"dots but the last removed", {}, {"many.dots.in.name.txt"}, {"MANYDO~1.TXT"}},
       {"extension from the last dot", {}, {"archive.tar.gz"}, {"ARCHIV~1.GZ"}},
       {"extension cut to 3", {}, {"name.html", "abcdefgh.ijkl"}, {"NAME~1.HTM", "ABCDEF~1.IJK"}},
       {"no extension", {}, {"noext_but_long"}, {"NOEXT_~1"}},
-      {"leading dots dropped", {}, {".bashrc", ".profile.d", "..two leading"},
+      {"leading dots dropped",
+       {},
+       {".bashrc", ".profile.d", "..two leading"},
        {"BASHRC~1", "PROFIL~1.D", "TWOLEA~1"}},
       {"space inside the extension", {}, {"x.y z"}, {"X~1.YZ"}},
       {"trailing dot: no extension", {}, {"abc."}, {"ABC~1"}},
       {"nothing but dots", {}, {"..."}, {"~1"}},
-      {"characters short names refuse become _", {},
+      {"characters short names refuse become _",
+       {},
        {"plus+sign.txt", "a,b;c=d[e]f.txt", "short.c++", "back\\slash", "co:lon"},
        {"PLUS_S~1.TXT", "A_B_C_~1.TXT", "SHORT~1.C__", "BACK_S~1", "CO_LON~1"}},
-      {"bytes from 0x80 up are kept, cut as bytes", {},
-       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"}, {"\xE6\x97\xA5\xE6\x9C\xAC~1.TXT"}},
+      {"bytes from 0x80 up are kept, cut as bytes",
+       {},
+       {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"},
+       {"\xE6\x97\xA5\xE6\x9C\xAC~1.TXT"}},
   };
   for (const DirectoryCase& c : cases) ExpectShortNames(c);
 }
@@ -104,9 +111,9 @@ TEST(ShortName, BasisFormWithoutTail) {
     std::string basis;
   };
   const BasisCase cases[] = {
-      {"readme.txt", "README.TXT"},           // a valid name: itself, upper case
-      {"Long Directory Name", "LONGDIRE"},    // blanks removed, then cut to 8
-      {"a b.t x t", "AB.TXT"},                // blanks in the extension too
+      {"readme.txt", "README.TXT"},         // a valid name: itself, upper case
+      {"Long Directory Name", "LONGDIRE"},  // blanks removed, then cut to 8
+      {"a b.t x t", "AB.TXT"},              // blanks in the extension too
       {"LongDirectoryName.backup", "LONGDIRE.BAC"},
       {"many.dots.in.name", "MANYDOTS.NAM"},  // the extension after the last dot
       {"a+b=c[1].d;e", "A_B_C_1_.D_E"},       // characters an 8.3 name cannot hold
@@ -132,17 +139,26 @@ std::vector<std::string> Numbered(const std::string& format, int first, int last
 
 TEST(ShortName, ClashesWithinOneDirectory) {
   const DirectoryCase cases[] = {
-      {"same first six characters", {}, {"Long File Name.txt", "Long file names.txt"},
+      {"same first six characters",
+       {},
+       {"Long File Name.txt", "Long file names.txt"},
        {"LONGFI~1.TXT", "LONGFI~2.TXT"}},
       {"same basis, other extension", {}, {"a b.txt", "ab.c d"}, {"AB~1.TXT", "AB~1.CD"}},
-      {"a reserved name is passed over", {"LONGFI~1.TXT"}, {"Long File Name.txt"},
+      {"a reserved name is passed over",
+       {"LONGFI~1.TXT"},
+       {"Long File Name.txt"},
        {"LONGFI~2.TXT"}},
-      {"reservations ignore letter case", {"longfi~1.txt"}, {"Long File Name.txt"},
+      {"reservations ignore letter case",
+       {"longfi~1.txt"},
+       {"Long File Name.txt"},
        {"LONGFI~2.TXT"}},
-      {"a valid name already taken gets a tail", {},
-       {"README.TXT", "readme.txt"}, {"README.TXT", "README~1.TXT"}},
+      {"a valid name already taken gets a tail",
+       {},
+       {"README.TXT", "readme.txt"},
+       {"README.TXT", "README~1.TXT"}},
       {"a valid name taken by a generated one", {}, {"x y", "XY~1"}, {"XY~1", "XY~1~1"}},
-      {"more than nine: the name gives way to the tail", {},
+      {"more than nine: the name gives way to the tail",
+       {},
        Numbered("clashing name %02d.txt", 1, 12),
        {"CLASHI~1.TXT", "CLASHI~2.TXT", "CLASHI~3.TXT", "CLASHI~4.TXT", "CLASHI~5.TXT",
         "CLASHI~6.TXT", "CLASHI~7.TXT", "CLASHI~8.TXT", "CLASHI~9.TXT", "CLASH~10.TXT",

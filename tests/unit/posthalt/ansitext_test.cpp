@@ -13,7 +13,9 @@ namespace {
 
 // Lead bytes of a typical two-byte code page; its trail bytes include the range of the
 // ASCII letters.
-bool TwoByteLead(uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
+bool TwoByteLead(uint8_t byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
+}
 
 struct LowerCase {
   std::string text;
@@ -33,17 +35,16 @@ TEST_P(LowerAnsiTest, LowersAsciiLettersOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LowerAnsiTest,
-    ::testing::Values(
-        LowerCase{"C:\\Temp\\SETUP.EXE", nullptr, "c:\\temp\\setup.exe"},
-        LowerCase{"already lower 123 @[`{", nullptr, "already lower 123 @[`{"},
-        LowerCase{"AZaz", nullptr, "azaz"}, LowerCase{"", nullptr, ""},
-        // Bytes above 0x7F are left as they are.
-        LowerCase{"\xC9T\xC9", nullptr, "\xC9t\xC9"},
-        // The trail byte 'A' (0x41) of a two-byte character is not a letter.
-        LowerCase{"\x83\x41Z", &TwoByteLead, "\x83\x41z"},
-        LowerCase{"\x83\x41Z", nullptr, "\x83\x61z"},
-        // A lead byte at the very end stands alone.
-        LowerCase{"AB\x83", &TwoByteLead, "ab\x83"}));
+    ::testing::Values(LowerCase{"C:\\Temp\\SETUP.EXE", nullptr, "c:\\temp\\setup.exe"},
+                      LowerCase{"already lower 123 @[`{", nullptr, "already lower 123 @[`{"},
+                      LowerCase{"AZaz", nullptr, "azaz"}, LowerCase{"", nullptr, ""},
+                      // Bytes above 0x7F are left as they are.
+                      LowerCase{"\xC9T\xC9", nullptr, "\xC9t\xC9"},
+                      // The trail byte 'A' (0x41) of a two-byte character is not a letter.
+                      LowerCase{"\x83\x41Z", &TwoByteLead, "\x83\x41z"},
+                      LowerCase{"\x83\x41Z", nullptr, "\x83\x61z"},
+                      // A lead byte at the very end stands alone.
+                      LowerCase{"AB\x83", &TwoByteLead, "ab\x83"}));
 
 struct ContainsCase {
   const char* name;
@@ -53,7 +54,9 @@ struct ContainsCase {
   bool expected;
 };
 
-void PrintTo(const ContainsCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ContainsCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ContainsAnsiTest : public ::testing::TestWithParam<ContainsCase> {};
 
@@ -75,14 +78,29 @@ INSTANTIATE_TEST_SUITE_P(
         ContainsCase{"EmptyPart", "abc", "", nullptr, true},
         ContainsCase{"EmptyText", "", "a", nullptr, false},
         // The trail byte 'a' of a two-byte character does not match a single 'a'.
-        ContainsCase{"TrailByteIsNoLetter", "\x83" "a", "a", &TwoByteLead, false},
-        ContainsCase{"SingleByteReadsTrailAsLetter", "\x83" "a", "a", nullptr, true},
+        ContainsCase{"TrailByteIsNoLetter",
+                     "\x83"
+                     "a",
+                     "a", &TwoByteLead, false},
+        ContainsCase{"SingleByteReadsTrailAsLetter",
+                     "\x83"
+                     "a",
+                     "a", nullptr, true},
         // A match may not begin on a trail byte, nor end on a lead byte.
-        ContainsCase{"NotFromTrailByte", "\x83\x83" "b", "\x83" "b", &TwoByteLead, false},
+        ContainsCase{"NotFromTrailByte",
+                     "\x83\x83"
+                     "b",
+                     "\x83"
+                     "b",
+                     &TwoByteLead, false},
         ContainsCase{"NotEndingOnLead", "x\x83\x41", "x\x83", &TwoByteLead, false},
         ContainsCase{"WholeTwoByteCharacter", "x\x83\x41y", "\x83\x41", &TwoByteLead, true},
         ContainsCase{"AfterTwoByteCharacter", "\x83\x41setup", "setup", &TwoByteLead, true},
-        ContainsCase{"LaterAlignedMatch", "\x83" "ab" "a", "a", &TwoByteLead, true}));
+        ContainsCase{"LaterAlignedMatch",
+                     "\x83"
+                     "ab"
+                     "a",
+                     "a", &TwoByteLead, true}));
 
 TEST(ImagePathMatch, LowerCasedPartOfLowerCasedPathMatches) {
   // The way the restart program compares: both sides lower-cased.

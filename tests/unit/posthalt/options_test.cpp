@@ -18,7 +18,9 @@ struct WaitCountCase {
   int32_t expected;
 };
 
-void PrintTo(const WaitCountCase& c, std::ostream* os) { *os << "[" << Printable(c.text) << "]"; }
+void PrintTo(const WaitCountCase& c, std::ostream* os) {
+  *os << "[" << Printable(c.text) << "]";
+}
 
 class ReadWaitCountTest : public ::testing::TestWithParam<WaitCountCase> {};
 
@@ -29,13 +31,11 @@ TEST_P(ReadWaitCountTest, ReadsLikeAtoi) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, ReadWaitCountTest,
     ::testing::Values(WaitCountCase{"5", 5}, WaitCountCase{"30", 30}, WaitCountCase{"0", 0},
-                      WaitCountCase{"-3", -3}, WaitCountCase{"+7", 7},
-                      WaitCountCase{"  12", 12}, WaitCountCase{"\t 4", 4},
-                      WaitCountCase{"12abc", 12}, WaitCountCase{"3.9", 3},
+                      WaitCountCase{"-3", -3}, WaitCountCase{"+7", 7}, WaitCountCase{"  12", 12},
+                      WaitCountCase{"\t 4", 4}, WaitCountCase{"12abc", 12}, WaitCountCase{"3.9", 3},
                       WaitCountCase{"1 2", 1}, WaitCountCase{"", 0}, WaitCountCase{"abc", 0},
-                      WaitCountCase{"-", 0}, WaitCountCase{"+-5", 0},
-                      WaitCountCase{"- 5", 0}, WaitCountCase{"5 ", 5},
-                      WaitCountCase{"007", 7}, WaitCountCase{"0x10", 0}));
+                      WaitCountCase{"-", 0}, WaitCountCase{"+-5", 0}, WaitCountCase{"- 5", 0},
+                      WaitCountCase{"5 ", 5}, WaitCountCase{"007", 7}, WaitCountCase{"0x10", 0}));
 
 // Out of range numbers stay at the end of the range instead of wrapping to another count.
 INSTANTIATE_TEST_SUITE_P(
@@ -57,7 +57,9 @@ struct ParseCase {
   int32_t waitCount;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ParseOptionsTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -78,21 +80,29 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"AnyOrder", {"/t:3", "/w:Title", "/p:inst"}, "inst", "Title", 3},
         ParseCase{"LaterReplacesEarlier",
                   {"/p:first", "/w:One", "/t:2", "/p:second", "-w:Two", "-t:9"},
-                  "second", "Two", 9},
+                  "second",
+                  "Two",
+                  9},
         ParseCase{"EmptyValueReplacesEarlier", {"/p:first", "/w:One", "/p:", "/w:"}, "", "", 1},
         ParseCase{"EmptyWaitValueReadsZero", {"/t:"}, "", "", 0},
         ParseCase{"UpperCaseLettersIgnored", {"/P:setup", "/W:Title", "/T:9"}, "", "", 1},
         ParseCase{"UpperCaseDoesNotReplace", {"/p:setup", "/P:other"}, "setup", "", 1},
         ParseCase{"UnknownLettersIgnored", {"/x:1", "/q:setup", "-a:b", "/1:2"}, "", "", 1},
-        ParseCase{"WithoutColonIgnored", {"/psetup", "/wTitle", "/t5", "/p", "/w", "-t"},
-                  "", "", 1},
+        ParseCase{
+            "WithoutColonIgnored", {"/psetup", "/wTitle", "/t5", "/p", "/w", "-t"}, "", "", 1},
         ParseCase{"TooShortIgnored", {"/", "-", "", ":"}, "", "", 1},
-        ParseCase{"NonOptionsIgnored", {"setup", "p:setup", "\\p:setup", "+p:x", "w:Title"},
-                  "", "", 1},
-        ParseCase{"ValueMayHoldColonsAndSlashes", {"/p:C:\\Temp\\SETUP.EXE", "/w:a:b/c"},
-                  "C:\\Temp\\SETUP.EXE", "a:b/c", 1},
-        ParseCase{"ValuesAreUnquoted", {"/p:  \"setup dir\"  ", "/w:\"My Setup\""},
-                  "setup dir", "My Setup", 1},
+        ParseCase{
+            "NonOptionsIgnored", {"setup", "p:setup", "\\p:setup", "+p:x", "w:Title"}, "", "", 1},
+        ParseCase{"ValueMayHoldColonsAndSlashes",
+                  {"/p:C:\\Temp\\SETUP.EXE", "/w:a:b/c"},
+                  "C:\\Temp\\SETUP.EXE",
+                  "a:b/c",
+                  1},
+        ParseCase{"ValuesAreUnquoted",
+                  {"/p:  \"setup dir\"  ", "/w:\"My Setup\""},
+                  "setup dir",
+                  "My Setup",
+                  1},
         ParseCase{"LoneQuoteBecomesEmpty", {"/w:\"", "/p:\""}, "", "", 1},
         ParseCase{"BlankValuesBecomeEmpty", {"/w:   ", "/p:\t"}, "", "", 1},
         ParseCase{"WaitNotUnquoted", {"/t:\"5\""}, "", "", 0},

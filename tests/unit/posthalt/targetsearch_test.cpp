@@ -95,7 +95,9 @@ struct WaitCase {
   int expectedPauses;
 };
 
-void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WaitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WaitForWindowToGoTest : public ::testing::TestWithParam<WaitCase> {};
 

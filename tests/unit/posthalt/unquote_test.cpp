@@ -15,7 +15,9 @@ struct UnquoteCase {
   std::string expected;
 };
 
-void PrintTo(const UnquoteCase& c, std::ostream* os) { *os << "[" << Printable(c.value) << "]"; }
+void PrintTo(const UnquoteCase& c, std::ostream* os) {
+  *os << "[" << Printable(c.value) << "]";
+}
 
 class UnquoteTest : public ::testing::TestWithParam<UnquoteCase> {};
 
@@ -25,22 +27,21 @@ TEST_P(UnquoteTest, TrimsAndStripsQuotes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, UnquoteTest,
-    ::testing::Values(
-        UnquoteCase{"", ""}, UnquoteCase{"setup", "setup"},
-        UnquoteCase{"  setup\t", "setup"}, UnquoteCase{"\r\n\v\fsetup \f", "setup"},
-        UnquoteCase{"   ", ""}, UnquoteCase{"My Setup", "My Setup"},
-        UnquoteCase{"\"My Setup\"", "My Setup"},
-        UnquoteCase{"  \"My Setup\"  ", "My Setup"},
-        // White space inside the quotes stays.
-        UnquoteCase{"\" padded \"", " padded "},
-        // The last character goes whatever it is.
-        UnquoteCase{"\"abc", "ab"}, UnquoteCase{"\"abc\"x", "abc\""},
-        // A lone quote is both the first and the last character.
-        UnquoteCase{"\"", ""}, UnquoteCase{"  \"  ", ""}, UnquoteCase{"\"\"", ""},
-        UnquoteCase{"\"\"\"", "\""},
-        // Only a leading quote counts.
-        UnquoteCase{"a\"b\"", "a\"b\""}, UnquoteCase{"x\"", "x\""},
-        UnquoteCase{"\"\"quoted\"\"", "\"quoted\""}));
+    ::testing::Values(UnquoteCase{"", ""}, UnquoteCase{"setup", "setup"},
+                      UnquoteCase{"  setup\t", "setup"}, UnquoteCase{"\r\n\v\fsetup \f", "setup"},
+                      UnquoteCase{"   ", ""}, UnquoteCase{"My Setup", "My Setup"},
+                      UnquoteCase{"\"My Setup\"", "My Setup"},
+                      UnquoteCase{"  \"My Setup\"  ", "My Setup"},
+                      // White space inside the quotes stays.
+                      UnquoteCase{"\" padded \"", " padded "},
+                      // The last character goes whatever it is.
+                      UnquoteCase{"\"abc", "ab"}, UnquoteCase{"\"abc\"x", "abc\""},
+                      // A lone quote is both the first and the last character.
+                      UnquoteCase{"\"", ""}, UnquoteCase{"  \"  ", ""}, UnquoteCase{"\"\"", ""},
+                      UnquoteCase{"\"\"\"", "\""},
+                      // Only a leading quote counts.
+                      UnquoteCase{"a\"b\"", "a\"b\""}, UnquoteCase{"x\"", "x\""},
+                      UnquoteCase{"\"\"quoted\"\"", "\"quoted\""}));
 
 }  // namespace
 }  // namespace posthalt

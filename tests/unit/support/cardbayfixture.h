@@ -14,10 +14,10 @@
 
 #include "bayreset.h"
 #include "cardaccess/volumerelease.h"
-#include "support/capturingstream.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
 #include "console/runcontext.h"
+#include "support/capturingstream.h"
 
 constexpr int RETURNED = -1;
 
@@ -41,8 +41,9 @@ class CardBayTest : public ::testing::Test {
     name.push_back('\0');
     ASSERT_NE(mkdtemp(name.data()), nullptr);
     dir_ = name.data();
-    UseBay("[services]\nsockets = 1\n\n[socket 0]\ncard = flash\nimage = socket0.img\n"
-           "size = 128K\nerase_block = 64K\ndrive = E\n");
+    UseBay(
+        "[services]\nsockets = 1\n\n[socket 0]\ncard = flash\nimage = socket0.img\n"
+        "size = 128K\nerase_block = 64K\ndrive = E\n");
   }
 
   void TearDown() override {

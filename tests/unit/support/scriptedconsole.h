@@ -66,9 +66,7 @@ class ScriptedConsole : public ConsoleStream {
 // end of the run does not outlive the test.
 class ConsoleFixtureGuard {
  public:
-  explicit ConsoleFixtureGuard(ScriptedConsole& console) : previous_(Output) {
-    Output = &console;
-  }
+  explicit ConsoleFixtureGuard(ScriptedConsole& console) : previous_(Output) { Output = &console; }
   ~ConsoleFixtureGuard() {
     Output = previous_;
     OnRunEnd(nullptr);

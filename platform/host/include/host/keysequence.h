@@ -19,7 +19,7 @@ enum : uint16_t {
   KEY_PAGE_DOWN = 0xE051,
   KEY_INSERT = 0xE052,
   KEY_DELETE = 0xE053,
-  KEY_F1 = 0x003B,   // F1 to F10 are 0x003B to 0x0044
+  KEY_F1 = 0x003B,  // F1 to F10 are 0x003B to 0x0044
   KEY_F11 = 0xE085,
   KEY_F12 = 0xE086,
   KEY_UNKNOWN_SEQUENCE = 0xE000,  // an escape sequence of a key without a PC code
