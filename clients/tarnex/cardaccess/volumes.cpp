@@ -79,8 +79,7 @@ uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds, const Run
   return result;
 }
 
-void QueryFlashMediaParameters(uint8_t drive, CardTarget /*target*/, uint32_t* mediaSize,
-                               uint32_t* eraseBlockSize) {
+void QueryFlashMediaParameters(uint8_t drive, uint32_t* mediaSize, uint32_t* eraseBlockSize) {
   uint8_t flag = 0;
   const uint32_t result = ZORPGetFlashMediaParameters(drive, mediaSize, eraseBlockSize, &flag);
   if (static_cast<uint16_t>(result) == 0) ShowMessageAndStop(MSG_IOCTL_FAILED);

@@ -20,7 +20,7 @@ uint16_t DriveToSocket(uint8_t drive);
 void OpenVolume(uint8_t drive);
 // Counts down `seconds`, then forces a media change; non-zero = done.
 uint16_t ResetSocket(uint8_t drive, uint16_t socket, uint16_t seconds, const RunContext& run);
-void QueryFlashMediaParameters(uint8_t drive, CardTarget target, uint32_t* mediaSize,
-                               uint32_t* eraseBlockSize);
+// The card size and the erase-block size of the drive's card; a refusal ends the run.
+void QueryFlashMediaParameters(uint8_t drive, uint32_t* mediaSize, uint32_t* eraseBlockSize);
 // The /FC command.
 void ForceMediaChangeCommand(uint16_t socket, const RunContext& run);

@@ -4,7 +4,7 @@
 
 CardVolume::CardVolume(CardTarget target)
     : session_(target), media_(session_.Drive()), volume_(media_) {
-  QueryFlashMediaParameters(session_.Drive(), session_.Socket(), &mediaSize_, &blockSize_);
+  QueryFlashMediaParameters(session_.Drive(), &mediaSize_, &blockSize_);
   media_.KeepPages(mediaSize_);
 }
 

@@ -54,7 +54,7 @@ void FormatFfs2Card(const Ffs2FormatOptions& options, const RunContext& run) {
   EraseFlashMedia(drive, socket, nullptr, options.unitLimit, run);
   uint32_t mediaSize = 0;
   uint32_t blockSize = 0;
-  QueryFlashMediaParameters(drive, socket, &mediaSize, &blockSize);
+  QueryFlashMediaParameters(drive, &mediaSize, &blockSize);
   // Blocks too small for block 0's structures, or too many to number, would make the
   // structures overlap or the numbers repeat.
   if (!Ffs2GeometryFits(mediaSize, blockSize)) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);

@@ -69,7 +69,7 @@ void FtlFormat(const FtlFormatOptions& options, const RunContext& run) {
 
   uint32_t mediaSize = 0;
   uint32_t blockSize = 1;
-  QueryFlashMediaParameters(drive, socket, &mediaSize, &blockSize);
+  QueryFlashMediaParameters(drive, &mediaSize, &blockSize);
   // Erase blocks of 0 bytes cannot be counted: refused before anything is written.
   if (blockSize == 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   std::unique_ptr<BadBlockList> badBlocks(new (std::nothrow) BadBlockList);

@@ -46,7 +46,7 @@ uint32_t CardSize(uint8_t drive, uint16_t socket) {
   const uint32_t sizeFromClient = CardSizeRequest(socket, &valid);
   uint32_t mediaSize = 0;
   uint32_t eraseBlockSize = 0;
-  QueryFlashMediaParameters(drive, socket, &mediaSize, &eraseBlockSize);
+  QueryFlashMediaParameters(drive, &mediaSize, &eraseBlockSize);
   return valid != 0 && sizeFromClient != 0 ? sizeFromClient : mediaSize;
 }
 

@@ -179,13 +179,13 @@ TEST_F(Volumes, DriveToSocket) {
 TEST_F(Volumes, QueryFlashMediaParameters) {
   UseFourSockets();
   uint32_t size = 0, eraseBlock = 0;
-  QueryFlashMediaParameters(DRIVE_E, 0, &size, &eraseBlock);
+  QueryFlashMediaParameters(DRIVE_E, &size, &eraseBlock);
   EXPECT_EQ(size, 128u * 1024);
   EXPECT_EQ(eraseBlock, 64u * 1024);
-  QueryFlashMediaParameters(26, 3, &size, &eraseBlock);
+  QueryFlashMediaParameters(26, &size, &eraseBlock);
   EXPECT_EQ(size, 128u * 1024);
   EXPECT_EQ(eraseBlock, 512u);
-  EXPECT_EQ(EndStatusOf([&] { QueryFlashMediaParameters(7, 0, &size, &eraseBlock); }), 26);
+  EXPECT_EQ(EndStatusOf([&] { QueryFlashMediaParameters(7, &size, &eraseBlock); }), 26);
   EXPECT_EQ(out.Text(), "\nERROR:   Can't proceed IOCTL request\n");
 }
 
