@@ -12,6 +12,7 @@
 #include "frontend/options.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
+#include "frontend/usage.h"
 
 namespace {
 

@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "cardaccess/drivercontrol.h"
+#include "cardaccess/onoffword.h"
 #include "console/messagenumbers.h"
 #include "frontend/datafilename.h"
+#include "frontend/optionsyntax.h"
+#include "frontend/optionvalues.h"
 #include "frontend/settings.h"
+#include "frontend/usage.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // How an argument splits into an option name and its value.
 #include <cstdint>
 
-#include "frontend/options.h"
+#include "frontend/optionsyntax.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
-// The value parsers of the command line: numbers and card targets (ON/OFF is the card
-// layer's word, cardaccess/onoffword.h).
-#include <cstdint>
+#include "frontend/optionvalues.h"
 
 #include "console/messagenumbers.h"
-#include "frontend/options.h"
 #include "frontend/settings.h"
 
 namespace {

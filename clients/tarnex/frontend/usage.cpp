@@ -1,6 +1,7 @@
-// The usage texts of /H and /UH. Every line is printed exactly, trailing blanks included.
+// Every line is printed exactly, trailing blanks included.
+#include "frontend/usage.h"
+
 #include "console/outputstream.h"
-#include "frontend/options.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "frontend/options.h"
+#include "frontend/optionsyntax.h"
 
 namespace {
 

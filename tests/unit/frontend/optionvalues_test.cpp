@@ -5,7 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "frontend/options.h"
+#include "cardaccess/onoffword.h"
+#include "frontend/optionvalues.h"
 #include "parsefixture.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "console/messages.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
+#include "frontend/usage.h"
 #include "support/capturingstream.h"
 
 // What a usage error prints: an empty line, the label with its bell, the text, the hint.
