@@ -103,6 +103,14 @@ IdentifyReply IdentifyReply::Decode(const ClientRequest& packet) {
   return reply;
 }
 
+IdentifyReply ReadCardIdentify(uint16_t socket) {
+  ClientRequest packet = IdentifyRequest{socket}.Encode();
+  const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
+  if (code != CS_SUCCESS)
+    ReportRequestError(code, socket, "Can't get Identify Card information.\n");
+  return IdentifyReply::Decode(packet);
+}
+
 ClientRequest ReadVerifyRequest::Encode() const {
   ClientRequest packet(CODE, LENGTH);
   packet.Put16(6, enable);

@@ -97,6 +97,9 @@ struct IdentifyReply {
   uint8_t data[DATA_SIZE] = {};
   static IdentifyReply Decode(const ClientRequest& packet);
 };
+// Asks TARNEX for the identify data of the card in the socket; a refused request reports
+// its error and ends the run.
+IdentifyReply ReadCardIdentify(uint16_t socket);
 
 // 0xB1, MIRVA: read-verify scanning during formatting.
 struct ReadVerifyRequest {

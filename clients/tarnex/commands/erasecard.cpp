@@ -22,14 +22,6 @@ constexpr uint8_t FLAG_DURING_ERASE = 1;
 constexpr uint32_t FAILED_WRITE_PAUSE_TICKS = 3;
 constexpr uint32_t BAD_SECTOR_LIMIT_PERCENT = 10;
 
-IdentifyReply ReadIdentify(uint16_t socket) {
-  ClientRequest packet = IdentifyRequest{socket}.Encode();
-  const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
-  if (code != CS_SUCCESS)
-    ReportRequestError(code, socket, "Can't get Identify Card information.\n");
-  return IdentifyReply::Decode(packet);
-}
-
 DriveGeometryReply ReadGeometry(uint16_t socket) {
   ClientRequest packet = DriveGeometryRequest{socket}.Encode();
   const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
@@ -161,7 +153,7 @@ void EraseCard(CardTarget target, uint16_t unitLimit, const RunContext& run) {
   CardSession card(target);
   const uint16_t socket = card.Socket();
 
-  const IdentifyReply identify = ReadIdentify(socket);
+  const IdentifyReply identify = ReadCardIdentify(socket);
   if (identify.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   // Asked for every kind of card, although only the sector erase uses it.
   const DriveGeometryReply geometry = ReadGeometry(socket);

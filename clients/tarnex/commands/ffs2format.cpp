@@ -19,11 +19,7 @@ namespace {
 constexpr uint32_t FAILURE_PAUSE_TICKS = 3;
 
 void RequireFlashCard(uint16_t socket) {
-  ClientRequest packet = IdentifyRequest{socket}.Encode();
-  const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
-  if (code != CS_SUCCESS)
-    ReportRequestError(code, socket, "Can't get Identify Card information.\n");
-  const IdentifyReply reply = IdentifyReply::Decode(packet);
+  const IdentifyReply reply = ReadCardIdentify(socket);
   if (reply.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   if (reply.mediaType != MEDIA_FLASH) ShowMessageAndStop(MSG_NOT_SUPPORTED_FOR_CARD, {socket});
 }

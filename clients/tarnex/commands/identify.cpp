@@ -116,11 +116,7 @@ IdentifyReply IdentifyThroughFlashClient(uint16_t socket) {
 }  // namespace
 
 void IdentifyCard(uint16_t socket, const RunContext& run) {
-  ClientRequest packet = IdentifyRequest{socket}.Encode();
-  const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
-  if (code != CS_SUCCESS)
-    ReportRequestError(code, socket, "Can't get Identify Card information.\n");
-  const IdentifyReply reply = IdentifyReply::Decode(packet);
+  const IdentifyReply reply = ReadCardIdentify(socket);
 
   if (reply.status == 0) {
     switch (reply.mediaType) {

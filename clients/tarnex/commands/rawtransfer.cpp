@@ -29,11 +29,7 @@ void AskOrStop(const char* prompt) {
 
 // Only ATA, SRAM and FLASH cards have memory this command can reach.
 void RequireSupportedCard(uint16_t socket) {
-  ClientRequest packet = IdentifyRequest{socket}.Encode();
-  const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
-  if (code != CS_SUCCESS)
-    ReportRequestError(code, socket, "Can't get Identify Card information.\n");
-  const IdentifyReply reply = IdentifyReply::Decode(packet);
+  const IdentifyReply reply = ReadCardIdentify(socket);
   if (reply.status != 0) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
   if (reply.mediaType != MEDIA_ATA && reply.mediaType != MEDIA_SRAM &&
       reply.mediaType != MEDIA_FLASH)
