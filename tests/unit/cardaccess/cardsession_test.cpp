@@ -2,9 +2,6 @@
 // the command, by the session going, or by the end of the run.
 #include "cardaccess/cardsession.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
 
@@ -35,18 +32,6 @@ class Session : public CardBayTest {
     for (std::string line; std::getline(text, line);)
       if (line.rfind("ZORPCloseTARNEXVolume", 0) == 0) lines.push_back(line);
     return lines;
-  }
-
-  // Whether another process could take the volume of the drive now.
-  bool AnotherProcessCanHold(uint8_t drive) {
-    const pid_t child = fork();
-    if (child == 0) {
-      cardbay::ReloadBay();
-      _exit(ZORPOpenTARNEXVolume(drive) && ZORPLockTARNEXVolume(drive) ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 };
 

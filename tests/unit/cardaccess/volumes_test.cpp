@@ -1,9 +1,6 @@
 // Sockets, drives and volumes: from a card target to an open, locked volume, and resets.
 #include "cardaccess/volumes.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <sstream>
 
 #include "cardbayfixture.h"
@@ -29,18 +26,6 @@ class Volumes : public CardBayTest {
     std::istringstream text(ReadFile("calls.log"));
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
-  }
-
-  // Whether another process could take the volume of the drive now.
-  bool AnotherProcessCanHold(uint8_t drive) {
-    const pid_t child = fork();
-    if (child == 0) {
-      cardbay::ReloadBay();
-      _exit(ZORPOpenTARNEXVolume(drive) && ZORPLockTARNEXVolume(drive) ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 
 #include "bayreset.h"
 #include "cardaccess/volumerelease.h"
+#include "cardlibs/zorp.h"
 #include "console/messages.h"
 #include "console/outputstream.h"
 #include "console/runcontext.h"
@@ -86,6 +89,18 @@ class CardBayTest : public ::testing::Test {
   std::string ReadFile(const std::string& name) const {
     std::ifstream file(Path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  // Whether another process could take the volume of the drive now.
+  bool AnotherProcessCanHold(uint8_t drive) {
+    const pid_t child = fork();
+    if (child == 0) {
+      cardbay::ReloadBay();
+      _exit(ZORPOpenTARNEXVolume(drive) && ZORPLockTARNEXVolume(drive) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
   CapturingStream out;
