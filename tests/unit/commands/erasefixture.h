@@ -2,10 +2,7 @@
 // whose answers the test gives, the card image as bytes, and the bay's trace of the calls.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -131,20 +128,6 @@ class EraseTest : public CardBayTest {
     std::ofstream(Path(name), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-  }
-  Bytes Image() const {
-    const std::string text = ReadFile("socket0.img");
-    return Bytes(text.begin(), text.end());
-  }
-
-  // Whether the card's image could be locked by someone else now (the bay holds an
-  // exclusive lock on it while a volume of the card is locked).
-  bool ImageLockFree() const {
-    const int fd = ::open(Path("socket0.img").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
   }
 
   // Lines of the trace that start with the function's name.

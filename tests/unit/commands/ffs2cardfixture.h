@@ -2,10 +2,6 @@
 // the FFS2 commands and the card volume.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <string>
 
@@ -43,20 +39,6 @@ class Ffs2CardTest : public CardBayTest {
     std::ofstream(Path("socket0.img"), std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()),
                static_cast<std::streamsize>(image.size()));
-  }
-  Bytes Image() const {
-    const std::string text = ReadFile("socket0.img");
-    return Bytes(text.begin(), text.end());
-  }
-
-  // Whether another holder could lock the card's image now: the bay keeps it locked
-  // while a volume of the card is open.
-  bool ImageLockFree() const {
-    const int fd = ::open(Path("socket0.img").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
   }
 };
 

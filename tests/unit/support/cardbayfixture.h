@@ -2,8 +2,10 @@
 // the output captured, and a way to see how a call ended the run.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +91,22 @@ class CardBayTest : public ::testing::Test {
   std::string ReadFile(const std::string& name) const {
     std::ifstream file(Path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+
+  // The image of the card in socket 0 as it is now.
+  std::vector<uint8_t> Image() const {
+    const std::string text = ReadFile("socket0.img");
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }
+
+  // Whether another holder could lock the card's image now: the bay keeps it locked
+  // while a volume of the card is open.
+  bool ImageLockFree() const {
+    const int fd = ::open(Path("socket0.img").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
   }
 
   // Whether another process could take the volume of the drive now.
