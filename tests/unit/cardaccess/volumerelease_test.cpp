@@ -8,6 +8,7 @@
 #include "cardaccess/volumerelease.h"
 #include "cardlibs/zorp.h"
 #include "console/messages.h"
+#include "endstatus.h"
 #include "scriptedconsole.h"
 #include "tracedbay.h"
 
@@ -15,17 +16,6 @@ namespace {
 
 class VolumeRelease : public ::testing::Test {
  protected:
-  // The exit status of the run, or -1 when the report let it go on.
-  template <typename Report>
-  int StatusOf(Report report) {
-    try {
-      report();
-    } catch (const RunEnded& ended) {
-      return ended.status;
-    }
-    return -1;
-  }
-
   TracedBay bay;
   ScriptedConsole out;
   ConsoleFixtureGuard guard{out};
@@ -37,7 +27,7 @@ TEST_F(VolumeRelease, EndRunClosesEveryVolumeOfTheRun) {
   uint32_t handle = 0xFFFF;
   ZORPGethClient("TARNEX", &handle);
   EXPECT_EQ(bay.Calls().find("ZORPCloseTARNEXVolumes("), std::string::npos);
-  EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x23); }), 35);
+  EXPECT_EQ(EndStatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x23); }), 35);
   EXPECT_NE(bay.Calls().find("ZORPCloseTARNEXVolumes("), std::string::npos) << bay.Calls();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "console/messages.h"
+#include "endstatus.h"
 #include "scriptedconsole.h"
 
 namespace {
@@ -50,17 +51,6 @@ TEST(MessageTable, TextsAreExact) {
 
 class Messages : public ::testing::Test {
  protected:
-  // The exit status of the run, or -1 when the report let it go on.
-  template <typename Report>
-  int StatusOf(Report report) {
-    try {
-      report();
-    } catch (const RunEnded& ended) {
-      return ended.status;
-    }
-    return -1;
-  }
-
   ScriptedConsole out;
   ConsoleFixtureGuard guard{out};
 };
@@ -71,7 +61,7 @@ TEST_F(Messages, InformationalMessageHasAnEmptyLineAndNoLabel) {
 }
 
 TEST_F(Messages, FatalCodeThroughShowMessagePrintsTheLabelAndGoesOn) {
-  EXPECT_EQ(StatusOf([] { ShowMessage(MSG_FATAL | 0x1D, {2}); }), -1);
+  EXPECT_EQ(EndStatusOf([] { ShowMessage(MSG_FATAL | 0x1D, {2}); }), RETURNED);
   EXPECT_EQ(out.Raw(), "\r\nERROR:   No card in the socket 2\r\n");
 }
 
@@ -91,35 +81,35 @@ TEST_F(Messages, SixteenBitArgumentsAreWidenedWithZeros) {
 }
 
 TEST_F(Messages, GenericCardServicesFailure) {
-  EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x1C, {0x1E, "\n"}); }), 28);
+  EXPECT_EQ(EndStatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x1C, {0x1E, "\n"}); }), 28);
   EXPECT_EQ(out.Raw(), "\r\nERROR:   CS return error code: 001Eh\r\n\r\n\r\n");
 }
 
 TEST_F(Messages, SilentModeSilencesShowMessageButNotTheEndOfTheRun) {
   out.silent = true;
   ShowMessage(0x09, {1}, true);
-  EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x29); }), 41);
-  EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_USAGE | 0x0E, {"/X"}); }), 14);
+  EXPECT_EQ(EndStatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x29); }), 41);
+  EXPECT_EQ(EndStatusOf([] { ShowMessageAndStop(MSG_USAGE | 0x0E, {"/X"}); }), 14);
   EXPECT_EQ(out.Raw(), "");
 }
 
 TEST_F(Messages, UsageErrorGetsTheHintLine) {
-  EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_USAGE | 0x0E, {"/X"}); }), 14);
+  EXPECT_EQ(EndStatusOf([] { ShowMessageAndStop(MSG_USAGE | 0x0E, {"/X"}); }), 14);
   EXPECT_EQ(out.Raw(), "\r\nERROR:   Unrecognized option '/X'\r\n" + HINT);
 }
 
 TEST_F(Messages, AlertWarningPrintsEvenWhenSilentAndGoesOn) {
   out.silent = true;
-  EXPECT_EQ(StatusOf([] { AlertMessage(0); }), -1);
+  EXPECT_EQ(EndStatusOf([] { AlertMessage(0); }), RETURNED);
   EXPECT_EQ(out.Raw(), "\r\nWARNING: Socket Services not loaded\r\n");
 }
 
 TEST_F(Messages, AlertErrorHasTheBellInItsLabel) {
   out.silent = true;
-  EXPECT_EQ(StatusOf([] { AlertMessage(MSG_USAGE | 0x0C, {"1x"}); }), 12);
+  EXPECT_EQ(EndStatusOf([] { AlertMessage(MSG_USAGE | 0x0C, {"1x"}); }), 12);
   EXPECT_EQ(out.Raw(), "\r\nERROR:\a   Unrecognized numeric value '1x'\r\n" + HINT);
   out.Clear();
-  EXPECT_EQ(StatusOf([] { AlertMessage(MSG_FATAL | 0x16); }), 22);
+  EXPECT_EQ(EndStatusOf([] { AlertMessage(MSG_FATAL | 0x16); }), 22);
   EXPECT_EQ(out.Raw(),
             "\r\nERROR:\a   Incorrect version of Card Services or Card Services"
             " not installed.\r\n");
@@ -145,9 +135,9 @@ TEST_F(Messages, ErrorClassesEndTheRunWithTheMessageNumber) {
       {MSG_FATAL | 0x11, 17},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StatusOf([&] { ShowMessageAndStop(c.code, {"x"}); }), c.status) << c.code;
-    EXPECT_EQ(StatusOf([&] { AlertMessage(c.code, {"x"}); }), c.status) << c.code;
-    EXPECT_EQ(StatusOf([&] { ShowMessage(c.code, {"x"}); }), -1) << c.code;
+    EXPECT_EQ(EndStatusOf([&] { ShowMessageAndStop(c.code, {"x"}); }), c.status) << c.code;
+    EXPECT_EQ(EndStatusOf([&] { AlertMessage(c.code, {"x"}); }), c.status) << c.code;
+    EXPECT_EQ(EndStatusOf([&] { ShowMessage(c.code, {"x"}); }), -1) << c.code;
   }
 }
 
@@ -164,22 +154,22 @@ TEST_F(Messages, EndRunCallsTheRegisteredReleaseFirstAndOnlyWhenTheRunEnds) {
   AlertMessage(0);
   EXPECT_EQ(releasesSeen, 0);
   out.Clear();
-  EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x29); }), 41);
+  EXPECT_EQ(EndStatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x29); }), 41);
   EXPECT_EQ(releasesSeen, 1);
   EXPECT_EQ(shownAtRelease, "\r\nERROR:   Operation aborted by user.\r\n");
-  EXPECT_EQ(StatusOf([] { EndRun(0); }), 0);
+  EXPECT_EQ(EndStatusOf([] { EndRun(0); }), 0);
   EXPECT_EQ(releasesSeen, 2);
 }
 
 TEST_F(Messages, EndRunAlwaysEndsWithTheLowSixteenBits) {
-  EXPECT_EQ(StatusOf([] { EndRun(0); }), 0);
-  EXPECT_EQ(StatusOf([] { EndRun(MSG_FATAL | 0x2A); }), 42);
-  EXPECT_EQ(StatusOf([] { EndRun(0x00123456); }), 0x3456);
+  EXPECT_EQ(EndStatusOf([] { EndRun(0); }), 0);
+  EXPECT_EQ(EndStatusOf([] { EndRun(MSG_FATAL | 0x2A); }), 42);
+  EXPECT_EQ(EndStatusOf([] { EndRun(0x00123456); }), 0x3456);
   EXPECT_EQ(out.Raw(), "");
 }
 
 TEST_F(Messages, NumberBeyondTheTablePrintsOnlyTheLabel) {
-  EXPECT_EQ(StatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x41); }), 0x41);
+  EXPECT_EQ(EndStatusOf([] { ShowMessageAndStop(MSG_FATAL | 0x41); }), 0x41);
   EXPECT_EQ(out.Raw(), "\r\nERROR:   ");
 }
 

@@ -23,18 +23,7 @@
 #include "console/outputstream.h"
 #include "console/runcontext.h"
 #include "support/capturingstream.h"
-
-constexpr int RETURNED = -1;
-
-// The status a call ended the run with, or RETURNED when it came back.
-inline int EndStatusOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunEnded& ended) {
-    return ended.status;
-  }
-  return RETURNED;
-}
+#include "support/endstatus.h"
 
 class CardBayTest : public ::testing::Test {
  protected:
