@@ -4,7 +4,8 @@
 Not a test of the suite: a check for a change that must not change what users see, such as
 moving code between files and layers. Each scenario runs in a fresh directory of its own,
 once per program, with the same bay file (a call trace included), the same standard tree
-(../shared/bench/make-tree.py) and the same commands, one after the other. Compared byte
+(../shared/bench/make-tree.py), one directory of 4,000 small files (flattree.py), a 32 MiB
+file for the raw transfer and the same commands, one after the other. Compared byte
 for byte: every command's output and exit status, the card image after every command, the
 bay's call trace and state file, and every host tree a command wrote (names, contents,
 permissions and modification times).
@@ -12,17 +13,22 @@ permissions and modification times).
   python3 tests/bench/compare_builds.py --before OLD/tarnex --after build/bin/tarnex
       [--make-tree ../shared/bench/make-tree.py] [--keep DIR]
 
-Prints one line per scenario and step, and exits with 1 when anything differs.
+Prints one line per scenario and step, and exits with 1 when anything differs. A call trace
+that differs is shown and counted apart and does not make the exit status: a program may
+ask the card for its bytes in other pieces and still leave everything else the same.
 """
 import argparse
 import filecmp
 import hashlib
 import os
+import random
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+from flattree import make_flat_tree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_MAKE_TREE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "bench",
@@ -52,6 +58,18 @@ SCENARIOS = [
         ["/CH:0"],
         ["/CF:0", "/CD:out"],
         ["/CF:0", "/CD:out", "/Y"],
+    ]),
+    ("ffs2-flat", "flash", "64M", "erase_block = 64K", [
+        ["/FF:0", "/Y"],
+        ["/CC:0", "/CD:flat"],
+        ["/DD:0", "/CD:FLAT"],
+        ["/CH:0"],
+        ["/CF:0", "/CD:out"],
+    ]),
+    ("flash-raw-32M", "flash", "32M", "erase_block = 64K", [
+        ["/WS:0", "/DF:card.bin", "/Y"],
+        ["/RS:0", "/DF:back.bin", "/Y"],
+        ["/ES:0", "/Y"],
     ]),
     ("flash-erase-and-raw", "flash", "4M", "erase_block = 64K", [
         ["/ES:0", "/Y"],
@@ -126,11 +144,19 @@ def write_bay(work, card, size, extra):
         fh.write(BAY.format(card=card, size=size, extra=extra))
 
 
-def run_scenario(program, work, tree, scenario):
+def uses(steps, argument):
+    return any(argument in (step[1] if isinstance(step, tuple) else step) for step in steps)
+
+
+def run_scenario(program, work, inputs, scenario):
     name, card, size, extra, steps = scenario
     os.makedirs(work)
     write_bay(work, card, size, extra)
-    shutil.copytree(tree, os.path.join(work, "tree"), copy_function=shutil.copy2)
+    shutil.copytree(inputs["tree"], os.path.join(work, "tree"), copy_function=shutil.copy2)
+    if uses(steps, "/CD:flat"):
+        shutil.copytree(inputs["flat"], os.path.join(work, "flat"), copy_function=shutil.copy2)
+    if uses(steps, "/DF:card.bin"):
+        shutil.copy2(inputs["card.bin"], os.path.join(work, "card.bin"))
     with open(os.path.join(work, "data.bin"), "wb") as fh:
         fh.write(bytes((i * 7 + 3) & 0xFF for i in range(300 * 1024)))
     script = os.path.join(work, "format.sh")
@@ -171,7 +197,15 @@ def main():
     tree = os.path.join(top, "standard-tree")
     if not os.path.isdir(tree):
         subprocess.run([sys.executable, a.make_tree, tree], check=True, stdout=subprocess.DEVNULL)
+    inputs = {"tree": tree, "flat": os.path.join(top, "flat-tree"),
+              "card.bin": os.path.join(top, "card.bin")}
+    if not os.path.isdir(inputs["flat"]):
+        make_flat_tree(inputs["flat"], 4000)
+    if not os.path.exists(inputs["card.bin"]):
+        with open(inputs["card.bin"], "wb") as fh:
+            fh.write(random.Random(5).randbytes(32 * 1024 * 1024))
     differences = 0
+    trace_differences = 0
     steps_compared = 0
     for scenario in SCENARIOS:
         name = scenario[0]
@@ -180,7 +214,7 @@ def main():
         for side, program in (("before", a.before), ("after", a.after)):
             dirs[side] = os.path.join(top, side, name)
             shutil.rmtree(dirs[side], ignore_errors=True)
-            runs[side] = run_scenario(os.path.abspath(program), dirs[side], tree, scenario)
+            runs[side] = run_scenario(os.path.abspath(program), dirs[side], inputs, scenario)
         for before, after in zip(runs["before"], runs["after"]):
             steps_compared += 1
             same = before == after
@@ -204,8 +238,11 @@ def main():
                 same = (os.path.exists(one) and os.path.exists(two)
                         and filecmp.cmp(one, two, shallow=False))
                 print("%-4s %-20s %s" % ("same" if same else "DIFF", name, leftover))
-                differences += 0 if same else 1
-        for tree_name in ("out", "out2", "tree"):
+                if leftover == "calls.log":
+                    trace_differences += 0 if same else 1
+                else:
+                    differences += 0 if same else 1
+        for tree_name in ("out", "out2", "tree", "flat"):
             one = os.path.join(dirs["before"], tree_name)
             two = os.path.join(dirs["after"], tree_name)
             if os.path.isdir(one) or os.path.isdir(two):
@@ -216,7 +253,8 @@ def main():
                 print("%-4s %-20s host tree %s (%d entries)" % (
                     "same" if same else "DIFF", name, tree_name, count))
                 differences += 0 if same else 1
-    print("%d steps compared, %d differences" % (steps_compared, differences))
+    print("%d steps compared, %d differences; %d call traces differ" % (
+        steps_compared, differences, trace_differences))
     if not a.keep:
         shutil.rmtree(top, ignore_errors=True)
     return 1 if differences else 0
