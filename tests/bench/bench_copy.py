@@ -3,22 +3,25 @@
 
 Not a test: nothing here passes or fails on time. It prints
 
-  1. median wall-clock times (with min and max) of several runs, alternating with the
-     peer so that a change in the machine's load falls on both:
-       tarnex /CC:0 /CD:tree    against  mcopy -s -i fat.img tree ::
-       tarnex /CF:0 /CD:out     against  mcopy -s -i fat.img ::tree out
+  1. a table of paired runs (pairedruns.py), tarnex against mcopy keeping times (-m):
+       tarnex /CC:0 /CD:tree    against  mcopy -s -m -i fat.img tree ::
+       tarnex /CF:0 /CD:out     against  mcopy -s -m -i fat.img ::tree out
      on the standard tree (make-tree.py: 500 files in 25 directories), a 32 MiB FLASH card
-     with 64 KiB erase blocks formatted with /FF before each /CC, and a 32 MiB FAT image
-     made with `mformat -C -i fat.img -T 65536 -h 4 -s 32 ::`; also /DD of a directory of
-     1,000 files and /CH of the card holding the standard tree;
-  2. scaling: /CC, /CF, /CH and /DD (of the tree's top directory) on trees of 500, 1000
-     and 2000 files (25, 50 and 100 directories) on a 128 MiB card: time and the card
-     reads and writes (calls and bytes, from the bay's trace, in a separate run);
-  3. peak memory (maximum resident set, from /usr/bin/time) of each command on a 64 MiB
+     with 64 KiB erase blocks and a 32 MiB FAT image made with
+     `mformat -C -i fat.img -T 65536 -h 4 -s 32 ::`; before each copy onto the card or
+     image, both sides copy a blank one (formatted once) into place; before each copy out,
+     both remove the output directory. Ratios per pair, median (min-max), with and without
+     that preparation;
+  2. one directory of 2,000 and of 4,000 small files (flattree.py) on a 64 MiB card: /CC,
+     /DD and /CF, median times and the ratio 4,000 / 2,000 (linear work gives 2);
+  3. scaling of trees of 500, 1000 and 2000 files (25, 50 and 100 directories) on a 128 MiB
+     card: /CC, /CF, /CH and /DD time and the card reads and writes (calls and bytes, from
+     the bay's trace, in a separate run);
+  4. peak memory (maximum resident set, from /usr/bin/time) of every command on a 64 MiB
      card holding the 1000-file tree (about 35 MB).
 
-  python3 tests/bench/bench_copy.py --tarnex build/bin/tarnex [--runs 5] [--dir DIR]
-      [--make-tree ../shared/bench/make-tree.py]
+  python3 tests/bench/bench_copy.py --tarnex build/bin/tarnex [--runs 7] [--dir DIR]
+      [--make-tree ../shared/bench/make-tree.py] [--only peers,flat,scaling,memory]
 
 Use a release build (the "default" preset) for figures worth comparing.
 """
@@ -30,6 +33,9 @@ import statistics
 import subprocess
 import tempfile
 import time
+
+from flattree import make_flat_tree
+from pairedruns import Side, report, table_head
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_MAKE_TREE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "bench",
@@ -96,23 +102,6 @@ class Bench:
         shutil.rmtree(os.path.join(self.work, name), ignore_errors=True)
 
 
-def spread(times):
-    return "%7.3f s (min %.3f, max %.3f)" % (statistics.median(times), min(times), max(times))
-
-
-def compare(title, ours, peer, runs):
-    """Alternating timed runs of two (prepare, command) pairs; prints medians and ratio."""
-    times = ([], [])
-    for _ in range(runs + 1):
-        for side, (prepare, command) in enumerate((ours, peer)):
-            prepare()
-            times[side].append(command()[0])
-    times = (times[0][1:], times[1][1:])  # the first round warms the page cache
-    ratio = statistics.median(times[0]) / statistics.median(times[1])
-    print("%-34s tarnex %s   mtools %s   ratio %.2f" % (title, spread(times[0]),
-                                                        spread(times[1]), ratio))
-
-
 def card_traffic(trace):
     calls = {"read": 0, "write": 0}
     sizes = {"read": 0, "write": 0}
@@ -130,64 +119,83 @@ def card_traffic(trace):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--tarnex", required=True)
-    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--dir", default=None)
     ap.add_argument("--make-tree", default=DEFAULT_MAKE_TREE)
+    ap.add_argument("--only", default="peers,flat,scaling,memory",
+                    help="the parts to run, separated by commas")
     a = ap.parse_args()
     for tool in ("mformat", "mcopy"):
         if shutil.which(tool) is None:
             raise SystemExit("%s (mtools) is needed" % tool)
     work = tempfile.mkdtemp(prefix="tarnex-bench-copy-", dir=a.dir)
     b = Bench(os.path.abspath(a.tarnex), work, os.path.abspath(a.make_tree))
+    parts = {"peers": peers, "flat": flat, "scaling": scaling, "memory": peak_memory}
     try:
-        standard(b, a.runs)
-        scaling(b, a.runs)
-        peak_memory(b)
+        for name in a.only.split(","):
+            parts[name](b, a.runs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
-def fresh_fat(b):
-    image = os.path.join(b.work, "fat.img")
-    if os.path.exists(image):
-        os.remove(image)
-    subprocess.run(["mformat", "-C", "-i", image, "-T", "65536", "-h", "4", "-s", "32", "::"],
-                   check=True)
-    return image
-
-
-def standard(b, runs):
-    print("Standard tree: 500 files in 25 directories, 32 MiB card / FAT image; %d runs" % runs)
+def peers(b, runs):
+    print("Standard tree: 500 files in 25 directories, 32 MiB card / FAT image; %d pairs" % runs)
+    print()
     b.tree("tree", 500, 25)
     bay = b.bay("card32", "32M")
-    fat = os.path.join(b.work, "fat.img")
-    compare("/CC  vs  mcopy -s tree ::",
-            (lambda: b.tarnex_run(bay, "/FF:0", "/Y"),
-             lambda: b.tarnex_run(bay, "/CC:0", "/CD:tree")),
-            (lambda: fresh_fat(b),
-             lambda: b.run(["mcopy", "-s", "-i", fat, "tree", "::"])), runs)
-    compare("/CF  vs  mcopy -s ::tree out",
-            (lambda: b.remove("out"), lambda: b.tarnex_run(bay, "/CF:0", "/CD:out")),
-            (lambda: b.remove("out2"),
-             lambda: b.run(["mcopy", "-s", "-i", fat, "::tree", "out2"])), runs)
-    checks = [b.tarnex_run(bay, "/CH:0")[0] for _ in range(runs)]
-    print("%-34s tarnex %s" % ("/CH of the card", spread(checks)))
+    card, blank_card = (os.path.join(b.work, name) for name in ("card32.img", "blank32.img"))
+    fat, blank_fat = (os.path.join(b.work, name) for name in ("fat.img", "blankfat.img"))
+    b.tarnex_run(bay, "/FF:0", "/Y")
+    shutil.copyfile(card, blank_card)
+    subprocess.run(["mformat", "-C", "-i", blank_fat, "-T", "65536", "-h", "4", "-s", "32", "::"],
+                   check=True)
+    table_head("mcopy")
+    report("/CC of the tree  vs  mcopy -s -m tree ::",
+           Side(lambda: shutil.copyfile(blank_card, card),
+                lambda: b.tarnex_run(bay, "/CC:0", "/CD:tree")[0]),
+           Side(lambda: shutil.copyfile(blank_fat, fat),
+                lambda: b.run(["mcopy", "-s", "-m", "-i", fat, "tree", "::"])[0]), runs, "mcopy")
+    report("/CF of the tree  vs  mcopy -s -m ::tree out",
+           Side(lambda: b.remove("out"), lambda: b.tarnex_run(bay, "/CF:0", "/CD:out")[0]),
+           Side(lambda: b.remove("out2"),
+                lambda: b.run(["mcopy", "-s", "-m", "-i", fat, "::tree", "out2"])[0]),
+           runs, "mcopy")
+    print()
 
-    flat = os.path.join(b.work, "flat")
-    os.makedirs(flat, exist_ok=True)
-    for i in range(1000):
-        with open(os.path.join(flat, "f%04d.txt" % i), "wb") as fh:
-            fh.write(b"x" * (i % 200))
-    flat_bay = b.bay("cardflat", "32M")
-    b.tarnex_run(flat_bay, "/FF:0", "/Y")
-    b.tarnex_run(flat_bay, "/CC:0", "/CD:flat")
-    listings = [b.tarnex_run(flat_bay, "/DD:0", "/CD:FLAT")[0] for _ in range(runs)]
-    print("%-34s tarnex %s" % ("/DD of a directory of 1,000 files", spread(listings)))
+
+def flat(b, runs):
+    print("One directory of small files on a 64 MiB card: median of %d runs" % runs)
+    print()
+    print("| command | 2,000 files | 4,000 files | 4,000 / 2,000 |")
+    print("|---|---|---|---|")
+    bay = b.bay("cardflat", "64M")
+    image = os.path.join(b.work, "cardflat.img")
+    blank = os.path.join(b.work, "blankflat.img")
+    b.tarnex_run(bay, "/FF:0", "/Y")
+    shutil.copyfile(image, blank)
+    times = {}
+    for files in (2000, 4000):
+        name = "flat%d" % files
+        if not os.path.isdir(os.path.join(b.work, name)):
+            make_flat_tree(os.path.join(b.work, name), files)
+        for label, args, prepare in (
+                ("/CC", ["/CC:0", "/CD:" + name], lambda: shutil.copyfile(blank, image)),
+                ("/DD", ["/DD:0", "/CD:" + name.upper()], lambda: None),
+                ("/CF", ["/CF:0", "/CD:out"], lambda: b.remove("out"))):
+            measured = []
+            for _ in range(runs):
+                prepare()
+                measured.append(b.tarnex_run(bay, *args)[0])
+            times[(label, files)] = statistics.median(measured)
+        b.remove("out")
+    for label in ("/CC", "/DD", "/CF"):
+        small, large = times[(label, 2000)], times[(label, 4000)]
+        print("| %s | %.3f s | %.3f s | %.2f |" % (label, small, large, large / small))
     print()
 
 
 def scaling(b, runs):
-    print("Scaling on a 128 MiB card: median time of %d runs; card reads and writes" % runs)
+    print("Trees on a 128 MiB card: median time of %d runs; card reads and writes" % runs)
     print("%-6s %-5s %9s %10s %13s %10s %13s" % ("files", "cmd", "time", "reads",
                                                  "bytes read", "writes", "bytes written"))
     for files, dirs in ((500, 25), (1000, 50), (2000, 100)):
@@ -222,17 +230,25 @@ def scaling(b, runs):
     print()
 
 
-def peak_memory(b):
-    print("Peak memory (maximum resident set) on a 64 MiB card")
+def peak_memory(b, runs):
+    print("Peak memory (maximum resident set) of every command on a 64 MiB card")
+    print()
+    print("| command | peak memory |")
+    print("|---|---|")
     bay = b.bay("card64", "64M")
     name = b.tree("tree1000", 1000, 50)
-    b.tarnex_run(bay, "/FF:0", "/Y")
-    for label, args in (("/FF", ["/FF:0", "/Y"]), ("/CC", ["/CC:0", "/CD:" + name]),
-                        ("/CF", ["/CF:0", "/CD:out"]), ("/CH", ["/CH:0"]),
-                        ("/DD", ["/DD:0", "/CD:" + name.upper()]),
-                        ("/RS", ["/RS:0", "/DF:" + os.path.join(b.work, "raw.bin"), "/Y"]),
-                        ("/ES", ["/ES:0", "/Y"])):
-        print("%-5s %8.1f MiB" % (label, b.peak_kib(bay, *args) / 1024.0))
+    raw = os.path.join(b.work, "raw.bin")
+    with open(raw, "wb") as fh:
+        fh.write(os.urandom(64 * 1024 * 1024))
+    for label, args in (("/DI", ["/DI:0"]), ("/ES", ["/ES:0", "/Y"]),
+                        ("/WS", ["/WS:0", "/DF:" + raw, "/Y"]),
+                        ("/RS", ["/RS:0", "/DF:" + raw, "/Y"]),
+                        ("/TL", ["/TL:0", "/FS:NONE", "/Y"]),
+                        ("/FF", ["/FF:0", "/Y"]), ("/CC", ["/CC:0", "/CD:" + name]),
+                        ("/DD", ["/DD:0", "/CD:" + name.upper()]), ("/CH", ["/CH:0"]),
+                        ("/CF", ["/CF:0", "/CD:out"])):
+        print("| %s | %.1f MiB |" % (label, b.peak_kib(bay, *args) / 1024.0))
+    print()
 
 
 if __name__ == "__main__":

@@ -1,94 +1,80 @@
 #!/usr/bin/env python3
-"""Benchmark of the raw transfer: /RS and /WS of a 64 MiB card against dd bs=32k.
+"""Benchmark of the raw transfer: /RS and /WS of a 32 MiB FLASH card against dd bs=32k.
 
-Not a test: nothing here passes or fails on time. It prints, side by side, the median
-wall-clock time of several runs of
+Not a test: nothing here passes or fails on time. It prints a table of paired runs
+(pairedruns.py) of
 
-  read   tarnex /RS:0 /DF:<file> /Y      dd if=<card image> of=<file> bs=32k count=2048
-  write  tarnex /WS:0 /DF:<file> /Y      dd if=<file> of=<card image> bs=32k count=2048
-                                            conv=notrunc
+  read   tarnex /RS:0 /DF:<file> /Y      dd if=<card image> of=<file> bs=32k
+  write  tarnex /WS:0 /DF:<file> /Y      dd if=<file> of=<card image> bs=32k conv=notrunc
 
-on the same card image (an SRAM card of the card bay, which overwrites like a plain file),
-and the ratio tarnex / dd; then the same in silent mode (/E), which runs the same copy
-loop without the progress display. Each command runs once untimed so that the files are
-in the page cache; the timed runs of tarnex and dd alternate, so that a change in the
-machine's load falls on both; output goes to /dev/null.
+on a card of the card bay (FLASH, 64 KiB erase blocks) with the progress display on (the
+output is not silent; it goes to /dev/null), and the same in silent mode (/E). Before each
+write, both sides copy a blank (erased) image into place; before each read, nothing. The
+ratios are tarnex / dd per pair, median (min-max), with and without that preparation.
 
   python3 tests/bench/bench_transfer.py --tarnex build/bin/tarnex [--runs 9] [--dir DIR]
 
 Use a release build (the "default" preset) for figures worth comparing. The files (about
-192 MiB) are made in a temporary directory under DIR (default: the system's temporary
+160 MiB) are made in a temporary directory under DIR (default: the system's temporary
 directory) and removed afterwards.
 """
 import argparse
 import os
+import random
 import shutil
-import statistics
-import subprocess
 import tempfile
-import time
 
-CARD_SIZE = 64 * 1024 * 1024
-BLOCK = 32 * 1024
+from pairedruns import Side, report, table_head, timed
 
-
-def timed(argv, env):
-    start = time.perf_counter()
-    subprocess.run(argv, env=env, check=True, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
-
-
-def median_times(first, second, env, runs):
-    """Medians of alternating timed runs of two commands, after one untimed run each."""
-    timed(first, env)
-    timed(second, env)
-    times = ([], [])
-    for _ in range(runs):
-        times[0].append(timed(first, env))
-        times[1].append(timed(second, env))
-    return statistics.median(times[0]), statistics.median(times[1])
+CARD_SIZE = 32 * 1024 * 1024
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--tarnex", required=True, help="the tarnex program to measure")
-    ap.add_argument("--runs", type=int, default=9, help="timed runs per command (median)")
+    ap.add_argument("--runs", type=int, default=9, help="timed pairs per row")
     ap.add_argument("--dir", default=None, help="where to make the work directory")
     a = ap.parse_args()
+    tarnex = os.path.abspath(a.tarnex)
 
     work = tempfile.mkdtemp(prefix="tarnex-bench-", dir=a.dir)
     try:
-        image = os.path.join(work, "socket0.img")
-        data = os.path.join(work, "data.bin")
-        tarnex_copy = os.path.join(work, "tarnex-copy.bin")
-        dd_copy = os.path.join(work, "dd-copy.bin")
-        with open(os.path.join(work, "bay.ini"), "w") as fh:
-            fh.write("[services]\nsockets = 1\n\n[socket 0]\ncard = sram\n"
-                     "image = socket0.img\nsize = 64M\ndrive = E\n")
-        for path in (image, data):
-            with open(path, "wb") as fh:
-                fh.write(os.urandom(CARD_SIZE))
+        def path(name):
+            return os.path.join(work, name)
 
-        env = dict(os.environ)
-        env["CARDBAY"] = os.path.join(work, "bay.ini")
-        env["XDG_DATA_HOME"] = work
-        env["TMPDIR"] = work
-        count = "count=%d" % (CARD_SIZE // BLOCK)
-        read_dd = ["dd", "if=" + image, "of=" + dd_copy, "bs=32k", count]
-        write_dd = ["dd", "if=" + data, "of=" + image, "bs=32k", count, "conv=notrunc"]
-        rows = [
-            ("read  /RS", [a.tarnex, "/RS:0", "/DF:" + tarnex_copy, "/Y"], read_dd),
-            ("write /WS", [a.tarnex, "/WS:0", "/DF:" + data, "/Y"], write_dd),
-            ("read  /RS /E", [a.tarnex, "/E", "/RS:0", "/DF:" + tarnex_copy], read_dd),
-            ("write /WS /E", [a.tarnex, "/E", "/WS:0", "/DF:" + data], write_dd),
-        ]
-        print("64 MiB card, median of %d runs" % a.runs)
-        print("%-14s %12s %12s %8s" % ("", "tarnex [ms]", "dd [ms]", "ratio"))
-        for label, tarnex_argv, dd_argv in rows:
-            tarnex_time, dd_time = median_times(tarnex_argv, dd_argv, env, a.runs)
-            print("%-14s %12.1f %12.1f %8.2f" % (label, tarnex_time * 1000, dd_time * 1000,
-                                                 tarnex_time / dd_time))
+        with open(path("bay.ini"), "w") as fh:
+            fh.write("[services]\nsockets = 1\n\n[socket 0]\ncard = flash\n"
+                     "image = socket0.img\nsize = 32M\nerase_block = 64K\ndrive = E\n")
+        with open(path("blank.img"), "wb") as fh:
+            fh.write(b"\xff" * CARD_SIZE)
+        with open(path("data.bin"), "wb") as fh:
+            fh.write(random.Random(3).randbytes(CARD_SIZE))
+        shutil.copyfile(path("data.bin"), path("socket0.img"))
+        shutil.copyfile(path("data.bin"), path("fat.img"))
+
+        env = dict(os.environ, CARDBAY=path("bay.ini"), XDG_DATA_HOME=work, TMPDIR=work)
+
+        def ours(*args):
+            return lambda: timed([tarnex] + list(args), env, work)
+
+        def blank(image):
+            return lambda: shutil.copyfile(path("blank.img"), path(image))
+
+        def nothing():
+            pass
+
+        read_dd = lambda: timed(["dd", "if=fat.img", "of=dd-copy.bin", "bs=32k"], env, work)
+        write_dd = lambda: timed(["dd", "if=data.bin", "of=fat.img", "bs=32k", "conv=notrunc"],
+                                 env, work)
+        print("32 MiB FLASH card against dd bs=32k; %d pairs per row" % a.runs)
+        print()
+        table_head("dd")
+        for title, silent in (("/RS, progress shown", []), ("/RS /E (silent)", ["/E"])):
+            report(title, Side(nothing, ours(*silent, "/RS:0", "/DF:copy.bin", "/Y")),
+                   Side(nothing, read_dd), a.runs, "dd")
+        for title, silent in (("/WS, progress shown", []), ("/WS /E (silent)", ["/E"])):
+            report(title, Side(blank("socket0.img"), ours(*silent, "/WS:0", "/DF:data.bin", "/Y")),
+                   Side(blank("fat.img"), write_dd), a.runs, "dd")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
