@@ -1,10 +1,14 @@
 // Data files on Windows: existence from the file attributes, length from the file handle
-// behind the stream.
+// behind the stream. What the copies carry with a file is read and set by name, with the
+// file closed: the time is reached through a handle of its own that shares the file with
+// nothing.
 #include <windows.h>
 
 #include <io.h>
 
 #include "host/datafile.h"
+#include "host/fileattributes.h"
+#include "host/filetime.h"
 #include "host/hostlink.h"
 
 namespace host {
@@ -48,6 +52,25 @@ uint32_t GetDataFileLength(std::FILE* file) {
   if (size.QuadPart < 0 || static_cast<uint64_t>(size.QuadPart) >= UNKNOWN_FILE_LENGTH)
     return UNKNOWN_FILE_LENGTH;
   return static_cast<uint32_t>(size.QuadPart);
+}
+
+uint16_t OpenDataFileWithDetails(const char* name, std::FILE** file, uint32_t* length,
+                                 DataFileDetails* details) {
+  *details = DataFileDetails();
+  *length = UNKNOWN_FILE_LENGTH;
+  if (GetHostFileAttributes(name, &details->attributes) == 0) details->attributes = 0;
+  if (GetHostFileTime(name, &details->date, &details->time) == 0) details->date = details->time = 0;
+  const uint16_t descriptor = OpenDataFile(name, 0, file);
+  if (descriptor != NO_DATA_FILE) *length = GetDataFileLength(*file);
+  return descriptor;
+}
+
+void CloseDataFileWithDetails(std::FILE* file, const char* name, const DataFileDetails& details) {
+  if (file == nullptr) return;
+  CloseDataFile(file);
+  // The time first: a read-only file can still be given its time.
+  SetHostFileTime(name, details.date, details.time);
+  SetHostFileAttributes(name, details.attributes);
 }
 
 }  // namespace host

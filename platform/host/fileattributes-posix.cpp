@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "host/fileattributes.h"
+#include "posixfiledetails.h"
 
 namespace host {
 namespace {
@@ -22,25 +23,31 @@ bool IsDotName(const char* path) {
 
 }  // namespace
 
+uint8_t AttributesOfMode(mode_t mode, const char* path) {
+  uint8_t attributes = 0;
+  if ((mode & S_IWUSR) == 0) attributes |= READ_ONLY;
+  if (IsDotName(path)) attributes |= HIDDEN;
+  return attributes;
+}
+
+mode_t ModeWithAttributes(mode_t mode, uint8_t attributes) {
+  mode &= 07777;
+  if ((attributes & READ_ONLY) != 0) return mode & ~ALL_WRITE;
+  return mode | S_IWUSR;
+}
+
 uint16_t GetHostFileAttributes(const char* path, uint8_t* attributes) {
   *attributes = 0;
   struct stat info;
   if (::stat(path, &info) != 0) return 0;
-  if ((info.st_mode & S_IWUSR) == 0) *attributes |= READ_ONLY;
-  if (IsDotName(path)) *attributes |= HIDDEN;
+  *attributes = AttributesOfMode(info.st_mode, path);
   return 1;
 }
 
 uint16_t SetHostFileAttributes(const char* path, uint8_t attributes) {
   struct stat info;
   if (::stat(path, &info) != 0) return 0;
-  mode_t mode = info.st_mode & 07777;
-  if ((attributes & READ_ONLY) != 0) {
-    mode &= ~ALL_WRITE;
-  } else {
-    mode |= S_IWUSR;
-  }
-  return ::chmod(path, mode) == 0 ? 1 : 0;
+  return ::chmod(path, ModeWithAttributes(info.st_mode, attributes)) == 0 ? 1 : 0;
 }
 
 }  // namespace host

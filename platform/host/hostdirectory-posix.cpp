@@ -33,6 +33,17 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// The type the directory gives with the entry answers for a plain file or directory; a
+// link, or an entry whose type the file system does not give, is asked by its path.
+bool IsDirectoryEntry(const struct dirent& item, const std::string& prefix) {
+  switch (item.d_type) {
+    case DT_DIR: return true;
+    case DT_UNKNOWN:
+    case DT_LNK: return IsDirectory(prefix + item.d_name);
+    default: return false;
+  }
+}
+
 }  // namespace
 
 uint16_t CreateHostDirectory(const char* path) {
@@ -58,7 +69,7 @@ bool ReadHostDirectory(const char* path, std::vector<HostDirectoryEntry>* entrie
     HostDirectoryEntry entry;
     entry.name = item->d_name;
     entry.shortName = entry.name;  // POSIX keeps no short names: the name is the candidate
-    entry.isDirectory = IsDirectory(prefix + entry.name);
+    entry.isDirectory = IsDirectoryEntry(*item, prefix);
     found.push_back(entry);
   }
   OrderHostDirectoryEntries(&found);

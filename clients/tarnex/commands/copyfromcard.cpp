@@ -9,8 +9,6 @@
 #include "console/messagenumbers.h"
 #include "console/outputstream.h"
 #include "host/datafile.h"
-#include "host/fileattributes.h"
-#include "host/filetime.h"
 #include "host/hostdirectory.h"
 #include "host/hostlink.h"
 #include "host/hostpath.h"
@@ -114,24 +112,22 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName,
         break;
       }
     }
-    host::CloseDataFile(file);
     // Only a file this copy wrote gets the card's details: an existing host file that
     // could not be opened stays as it is.
-    CopyFileDetails(handle, hostPath);
+    host::DataFileDetails details;
+    if (CardFileDetails(handle, &details)) {
+      host::CloseDataFileWithDetails(file, hostPath.c_str(), details);
+    } else {
+      host::CloseDataFile(file);
+    }
   }
   volume_.CloseCardFile(handle);
   return result;
 }
 
-void CardToHostCopy::CopyFileDetails(uint16_t handle, const std::string& hostPath) {
+bool CardToHostCopy::CardFileDetails(uint16_t handle, host::DataFileDetails* details) {
   const OpenFile* record = volume_.FindOpenFile(handle);
-  if (record == nullptr) return;
-  uint16_t date = 0;
-  uint16_t time = 0;
-  uint8_t attributes = 0;
-  if (volume_.GetDateTimeAttributes(record->fileEntryPointer, &date, &time, &attributes) == 0)
-    return;
-  // The time first: a read-only file can still be given its time.
-  host::SetHostFileTime(hostPath.c_str(), date, time);
-  host::SetHostFileAttributes(hostPath.c_str(), attributes);
+  if (record == nullptr) return false;
+  return volume_.GetDateTimeAttributes(record->fileEntryPointer, &details->date, &details->time,
+                                       &details->attributes) != 0;
 }

@@ -8,6 +8,7 @@
 #include "cardaccess/cardtarget.h"
 #include "console/runcontext.h"
 #include "ffs2/ffs2.h"
+#include "host/datafile.h"
 
 struct CopyFromCardOptions {
   CardTarget target = TARGET_NONE;
@@ -32,8 +33,9 @@ class CardToHostCopy {
  private:
   // Copies one entry of the current card directory, with its lines.
   void CopyEntry(const DirectoryEntry& entry, const std::string& hostDirectory);
-  // Date, time and attributes of the card file onto the host file.
-  void CopyFileDetails(uint16_t handle, const std::string& hostPath);
+  // Date, time and attributes of the open card file, for the host file. False when the
+  // card cannot tell them.
+  bool CardFileDetails(uint16_t handle, host::DataFileDetails* details);
 
   Ffs2Volume& volume_;
   RunContext run_;

@@ -12,8 +12,6 @@
 #include "console/messagenumbers.h"
 #include "console/outputstream.h"
 #include "host/datafile.h"
-#include "host/fileattributes.h"
-#include "host/filetime.h"
 #include "host/hostdirectory.h"
 #include "host/hostpath.h"
 
@@ -67,23 +65,20 @@ uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::st
     volume_.status = StatusNoMemory;
     return 0;
   }
-  uint8_t attributes = 0;
-  uint16_t date = 0;
-  uint16_t time = 0;
-  if (host::GetHostFileAttributes(hostPath.actual.c_str(), &attributes) == 0) attributes = 0;
-  if (host::GetHostFileTime(hostPath.actual.c_str(), &date, &time) == 0) date = time = 0;
-
   std::FILE* file = nullptr;
-  if (host::OpenDataFile(hostPath.actual.c_str(), 0, &file) == host::NO_DATA_FILE) {
+  uint32_t size = 0;
+  host::DataFileDetails details;
+  if (host::OpenDataFileWithDetails(hostPath.actual.c_str(), &file, &size, &details) ==
+      host::NO_DATA_FILE) {
     ShowMessage(MSG_CANNOT_OPEN_TO_READ, {hostPath.shown.c_str()});
     return 0;
   }
-  uint32_t size = host::GetDataFileLength(file);
   if (size == host::UNKNOWN_FILE_LENGTH) {
     host::CloseDataFile(file);
     return 0;
   }
-  const uint16_t handle = volume_.CreateCardFile(cardName.c_str(), attributes, date, time);
+  const uint16_t handle =
+      volume_.CreateCardFile(cardName.c_str(), details.attributes, details.date, details.time);
   if (handle == NO_FILE_HANDLE) {
     ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {cardName.c_str()});
     host::CloseDataFile(file);

@@ -71,27 +71,71 @@ TEST_F(NamedMutex, LockFileLivesInTheTemporaryDirectory) {
 }
 
 TEST_F(NamedMutex, SecondProcessWaitsUntilTheFirstReleases) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  auto* first = new host::NamedMutexLock(LOCK_NAME);
-  ASSERT_TRUE(first->Held());
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    host::NamedMutexLock second(LOCK_NAME);
-    const char mark = second.Held() ? 'L' : 'x';
-    ::write(ready[1], &mark, 1);
-    ::_exit(0);
+  // The first lock of the run opens the lock file; later ones reuse its descriptor.
+  for (const int earlierLocks : {0, 3}) {
+    const std::string sub = Path(("earlier" + std::to_string(earlierLocks)).c_str());
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    ::setenv("TMPDIR", sub.c_str(), 1);
+    for (int i = 0; i < earlierLocks; ++i) ASSERT_TRUE(host::NamedMutexLock(LOCK_NAME).Held());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    auto* first = new host::NamedMutexLock(LOCK_NAME);
+    ASSERT_TRUE(first->Held());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      host::NamedMutexLock second(LOCK_NAME);
+      const char mark = second.Held() ? 'L' : 'x';
+      ::write(ready[1], &mark, 1);
+      ::_exit(0);
+    }
+    EXPECT_FALSE(ReadableWithin(ready[0], 300))
+        << "the child got the lock while it was held, after " << earlierLocks;
+    delete first;
+    ASSERT_TRUE(ReadableWithin(ready[0], 5000));
+    char mark = 0;
+    ASSERT_EQ(::read(ready[0], &mark, 1), 1);
+    EXPECT_EQ(mark, 'L');
+    EXPECT_EQ(ExitStatusOf(child), 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
   }
-  EXPECT_FALSE(ReadableWithin(ready[0], 300)) << "the child got the lock while it was held";
-  delete first;
-  ASSERT_TRUE(ReadableWithin(ready[0], 5000));
-  char mark = 0;
-  ASSERT_EQ(::read(ready[0], &mark, 1), 1);
-  EXPECT_EQ(mark, 'L');
-  EXPECT_EQ(ExitStatusOf(child), 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+}
+
+// What stands at the name is looked at when a run opens the lock file, at its first lock:
+// a run that has opened it keeps locking that file, whatever is put at the name later, and
+// never follows a link put there; a new run (here a child) opens the name as it then is.
+TEST_F(NamedMutex, ANameReplacedAfterTheFirstLockIsLookedAtByTheNextRunOnly) {
+  struct ReplacedCase {
+    const char* what;
+    bool newRunLocks;
+  };
+  const ReplacedCase cases[] = {
+      {"link", false},
+      {"fifo", false},
+      {"removed", true},
+      {"file", true},
+  };
+  for (const ReplacedCase& c : cases) {
+    const std::string sub = Path(c.what);
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    ::setenv("TMPDIR", sub.c_str(), 1);
+    const std::string lockFile = sub + "/" + LOCK_NAME;
+    const std::string target = sub + "/target";
+    ASSERT_TRUE(host::NamedMutexLock(LOCK_NAME).Held()) << c.what;
+    ASSERT_EQ(::unlink(lockFile.c_str()), 0);
+    if (std::string(c.what) == "link") ASSERT_EQ(::symlink(target.c_str(), lockFile.c_str()), 0);
+    if (std::string(c.what) == "fifo") ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
+    if (std::string(c.what) == "file") ASSERT_EQ(::close(::creat(lockFile.c_str(), 0600)), 0);
+
+    EXPECT_TRUE(host::NamedMutexLock(LOCK_NAME).Held()) << c.what;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(host::NamedMutexLock(LOCK_NAME).Held() ? 1 : 0);
+    EXPECT_EQ(ExitStatusOf(child), c.newRunLocks ? 1 : 0) << c.what;
+    struct stat info {};
+    EXPECT_NE(::lstat(target.c_str(), &info), 0) << c.what << ": the link was followed";
+  }
 }
 
 TEST_F(NamedMutex, NestedLockInOneProcessDoesNotWaitForItself) {

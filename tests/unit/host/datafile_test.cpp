@@ -1,4 +1,5 @@
 // The data-file routines and the page allocator of the host layer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "host/datafile.h"
+#include "host/fileattributes.h"
+#include "host/filetime.h"
 #include "host/pages.h"
 
 namespace {
@@ -210,6 +213,157 @@ TEST_F(DataFileTest, FullDeviceFailsTheBlockThatMeetsIt) {
   ASSERT_NE(host::OpenDataFile("/dev/full", 1, &file_), host::NO_DATA_FILE);
   // One byte would sit in the stream's buffer; the block still reports the failure.
   EXPECT_EQ(host::WriteDataBlock(file_, "x", 1), 0);
+}
+
+constexpr uint8_t CARRIED_READ_ONLY = 0x01;
+constexpr uint8_t CARRIED_HIDDEN = 0x02;
+constexpr uint8_t CARRIED_SYSTEM = 0x04;
+constexpr uint16_t DATE_2009_02_02 = (2009 - 1980) << 9 | 2 << 5 | 2;
+constexpr uint16_t TIME_12_34_56 = 12 << 11 | 34 << 5 | 56 / 2;
+constexpr uint16_t DATE_2021_07_15 = (2021 - 1980) << 9 | 7 << 5 | 15;
+constexpr uint16_t TIME_08_00_00 = 8 << 11;
+
+struct stat StatusOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+void SetModificationSeconds(const std::string& path, time_t seconds) {
+  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(DataFileTest, DetailsReadAtTheOpenAreThoseOfTheName) {
+  struct DetailsCase {
+    const char* name;
+    mode_t mode;
+    uint16_t date;  // 0: the file is dated 2 January 1970, which has no MS-DOS form
+    uint16_t time;
+    size_t length;
+    uint8_t attributes;
+  };
+  const DetailsCase cases[] = {
+      {"plain.bin", 0644, DATE_2009_02_02, TIME_12_34_56, 10, 0},
+      {"readonly.bin", 0444, DATE_2021_07_15, TIME_08_00_00, 0, CARRIED_READ_ONLY},
+      {"groupwrite.bin", 0464, DATE_2021_07_15, TIME_08_00_00, 1, CARRIED_READ_ONLY},
+      {".hidden", 0600, DATE_2009_02_02, TIME_12_34_56, 3, CARRIED_HIDDEN},
+      {"old.bin", 0644, 0, 0, 5, 0},
+  };
+  for (const DetailsCase& c : cases) {
+    const std::string path = Path(c.name);
+    Write(c.name, std::string(c.length, 'd'));
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    if (c.date != 0) {
+      ASSERT_NE(host::SetHostFileTime(path.c_str(), c.date, c.time), 0) << c.name;
+    } else {
+      SetModificationSeconds(path, 86400);
+    }
+
+    std::FILE* file = nullptr;
+    uint32_t length = 0;
+    host::DataFileDetails details;
+    details.date = details.time = 0xEEEE;
+    ASSERT_NE(host::OpenDataFileWithDetails(path.c_str(), &file, &length, &details),
+              host::NO_DATA_FILE)
+        << c.name;
+    EXPECT_EQ(length, c.length) << c.name;
+    EXPECT_EQ(details.attributes, c.attributes) << c.name;
+    EXPECT_EQ(details.date, c.date) << c.name;
+    EXPECT_EQ(details.time, c.time) << c.name;
+    uint8_t byName = 0xEE;
+    ASSERT_EQ(host::GetHostFileAttributes(path.c_str(), &byName), 1) << c.name;
+    EXPECT_EQ(details.attributes, byName) << c.name;
+    char first = 0;
+    if (c.length > 0) EXPECT_EQ(host::ReadDataBlock(file, &first, 1), 1) << c.name;
+    host::CloseDataFile(file);
+  }
+}
+
+TEST_F(DataFileTest, OpenWithDetailsRefusesADirectoryAndReadsAFifoAsAFifo) {
+  std::filesystem::create_directory(Path("sub"));
+  std::FILE* file = reinterpret_cast<std::FILE*>(&file_);  // must be overwritten
+  uint32_t length = 0;
+  host::DataFileDetails details;
+  EXPECT_EQ(host::OpenDataFileWithDetails(Path("sub").c_str(), &file, &length, &details),
+            host::NO_DATA_FILE);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(host::OpenDataFileWithDetails(Path("missing").c_str(), &file, &length, &details),
+            host::NO_DATA_FILE);
+  EXPECT_EQ(file, nullptr);
+
+  // Opened without waiting for a writer, but then read as a FIFO is read: waiting for data.
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  ASSERT_NE(host::OpenDataFileWithDetails(Path("fifo").c_str(), &file_, &length, &details),
+            host::NO_DATA_FILE);
+  EXPECT_EQ(length, host::UNKNOWN_FILE_LENGTH);
+  EXPECT_EQ(fcntl(fileno(file_), F_GETFL) & O_NONBLOCK, 0);
+}
+
+TEST_F(DataFileTest, DetailsGivenAtTheCloseReadBackByName) {
+  struct CloseCase {
+    mode_t before;
+    host::DataFileDetails details;
+    mode_t after;
+    bool timeSet;
+  };
+  const CloseCase cases[] = {
+      {0644, {DATE_2009_02_02, TIME_12_34_56, 0}, 0644, true},
+      {0664, {DATE_2009_02_02, TIME_12_34_56, CARRIED_READ_ONLY}, 0444, true},  // time still given
+      {0440, {DATE_2021_07_15, TIME_08_00_00, 0}, 0640, true},
+      {0755, {DATE_2021_07_15, TIME_08_00_00, CARRIED_HIDDEN | CARRIED_SYSTEM}, 0755, true},
+      {02640, {DATE_2021_07_15, TIME_08_00_00, 0}, 02640, true},
+      {0600, {0, 0, CARRIED_READ_ONLY}, 0400, false},  // no moment: the time stays as it was
+  };
+  for (const CloseCase& c : cases) {
+    const std::string path = Path("written.bin");
+    std::FILE* file = nullptr;
+    ASSERT_NE(host::OpenDataFileNoFollow(path.c_str(), 1, &file), host::NO_DATA_FILE);
+    ASSERT_EQ(host::WriteDataBlock(file, "contents", 8), 1);
+    ASSERT_EQ(fchmod(fileno(file), c.before), 0);
+    SetModificationSeconds(path, 86400);
+    host::CloseDataFileWithDetails(file, path.c_str(), c.details);
+
+    EXPECT_EQ(Read("written.bin"), "contents");
+    EXPECT_EQ(StatusOf(path).st_mode & 07777, c.after) << std::oct << c.before;
+    uint16_t date = 0;
+    uint16_t time = 0;
+    if (c.timeSet) {
+      ASSERT_NE(host::GetHostFileTime(path.c_str(), &date, &time), 0);
+      EXPECT_EQ(date, c.details.date) << std::oct << c.before;
+      EXPECT_EQ(time, c.details.time) << std::oct << c.before;
+    } else {
+      EXPECT_EQ(StatusOf(path).st_mtime, 86400);
+    }
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
+  host::CloseDataFileWithDetails(nullptr, Path("none").c_str(), {});  // passed over
+  EXPECT_FALSE(std::filesystem::exists(Path("none")));
+}
+
+TEST_F(DataFileTest, DetailsGoToTheFileWrittenNotToWhatTheNameLeadsToAtTheClose) {
+  // A link put at the name while the copy writes must not carry the details outside.
+  Write("outside.bin", "outside");
+  ASSERT_EQ(chmod(Path("outside.bin").c_str(), 0644), 0);
+  SetModificationSeconds(Path("outside.bin"), 86400);
+  std::FILE* file = nullptr;
+  const std::string path = Path("written.bin");
+  ASSERT_NE(host::OpenDataFileNoFollow(path.c_str(), 1, &file), host::NO_DATA_FILE);
+  ASSERT_EQ(host::WriteDataBlock(file, "new", 3), 1);
+  ASSERT_EQ(rename(path.c_str(), Path("moved.bin").c_str()), 0);
+  ASSERT_EQ(symlink(Path("outside.bin").c_str(), path.c_str()), 0);
+
+  host::CloseDataFileWithDetails(file, path.c_str(),
+                                 {DATE_2009_02_02, TIME_12_34_56, CARRIED_READ_ONLY});
+  EXPECT_EQ(StatusOf(Path("outside.bin")).st_mode & 07777, 0644u);
+  EXPECT_EQ(StatusOf(Path("outside.bin")).st_mtime, 86400);
+  EXPECT_EQ(StatusOf(Path("moved.bin")).st_mode & 0222, 0u);
+  uint16_t date = 0;
+  uint16_t time = 0;
+  ASSERT_NE(host::GetHostFileTime(Path("moved.bin").c_str(), &date, &time), 0);
+  EXPECT_EQ(date, DATE_2009_02_02);
+  EXPECT_EQ(time, TIME_12_34_56);
 }
 
 TEST(Pages, AllocatedPagesAreWritableThroughout) {

@@ -133,12 +133,16 @@ TEST(HostDirectory, LinksCountAsWhatTheyLeadTo) {
   std::error_code failed;
   fs::create_directory_symlink(dir.path() / "real", dir.path() / "linked", failed);
   if (!failed) fs::create_symlink(dir.path() / "nowhere", dir.path() / "dangling", failed);
+  dir.File("plain");
+  if (!failed) fs::create_symlink(dir.path() / "plain", dir.path() / "tofile", failed);
   if (failed) GTEST_SKIP() << "no symbolic links here: " << failed.message();
 
   ExpectListing(Read(dir.path().string()), {
                                                {"dangling", "dangling", false},
                                                {"linked", "linked", true},
+                                               {"plain", "plain", false},
                                                {"real", "real", true},
+                                               {"tofile", "tofile", false},
                                            });
 }
 
