@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace cardbay {
 namespace {
@@ -88,12 +89,20 @@ bool ProgramCard(Bay& bay, uint16_t socket, uint32_t offset, uint32_t length, co
 }
 
 bool EraseCardBlock(Bay& bay, uint16_t socket, uint32_t block) {
+  static const std::vector<uint8_t> erased(kChunk, 0xFF);
   uint32_t blockSize = bay.Socket(socket).eraseBlock;
   uint64_t start = uint64_t{block} * blockSize;
   if (blockSize == 0 || start + blockSize > bay.Socket(socket).size) return false;
-  return bay.Runtime(socket).image.Access(
-      static_cast<uint32_t>(start), blockSize,
-      [](uint8_t* stored, uint32_t, uint32_t piece) { std::memset(stored, 0xFF, piece); });
+  // Whole blocks, never read first: written through the file, they map no page in.
+  ImageFile& image = bay.Runtime(socket).image;
+  for (uint32_t done = 0; done < blockSize;) {
+    uint32_t part = std::min(blockSize - done, kChunk);
+    if (!image.WriteThrough(static_cast<uint32_t>(start) + done, erased.data(), part)) {
+      return false;
+    }
+    done += part;
+  }
+  return true;
 }
 
 }  // namespace cardbay

@@ -107,6 +107,11 @@ void ImageFile::Close() {
   size_ = 0;
 }
 
+bool ImageFile::WriteThrough(uint32_t offset, const uint8_t* data, uint32_t length) {
+  if (handle_ == -1 || uint64_t{offset} + length > size_) return false;
+  return WriteAll(static_cast<int>(handle_), data, length, offset);
+}
+
 // A shared mapping: what is stored goes to the file itself, where other processes and
 // other descriptors see it at once.
 uint8_t* ImageFile::MapWindow(uint32_t start, uint32_t length) {

@@ -32,6 +32,9 @@ class ImageFile {
 
   bool ReadAt(uint32_t offset, uint8_t* data, uint32_t length);
   bool WriteAt(uint32_t offset, const uint8_t* data, uint32_t length);
+  // Writes through the file itself rather than a window: cheaper for a long run of bytes
+  // that is not read first, as it spares mapping each page in for writing.
+  bool WriteThrough(uint32_t offset, const uint8_t* data, uint32_t length);
   // Hands [offset, offset + length) to `use` piece by piece, in order. False, with
   // nothing handed on, when the range is not in the image or cannot be reached.
   bool Access(uint32_t offset, uint32_t length, const PieceUse& use);

@@ -1,5 +1,5 @@
 // The image file reached through its mapped windows: ranges across window edges, more
-// windows than are kept mapped, and other descriptors of the same file.
+// windows than are kept mapped, writes through the file, and other descriptors of it.
 #include <fstream>
 
 #include "bayfixture.h"
@@ -87,6 +87,12 @@ TEST_P(ImageFileRange, WrittenBytesReadBackAndReachTheFile) {
     next = done + part;
   }));
   EXPECT_EQ(next, c.length);
+
+  std::vector<uint8_t> again = DistinctBytes(c.length, static_cast<uint8_t>(c.offset + 1));
+  ASSERT_TRUE(image_.WriteThrough(c.offset, again.data(), c.length));
+  ASSERT_TRUE(image_.ReadAt(c.offset, back.data(), c.length));
+  EXPECT_EQ(back, again) << "the mapped windows see bytes written through the file";
+  EXPECT_EQ(OnDisk(c.offset, c.length), AsText(again));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +145,7 @@ TEST_F(ImageFileTest, RangesBeyondTheImageAreRefusedUntouched) {
   EXPECT_FALSE(image_.Access(IMAGE_SIZE - 1, 2, count));
   EXPECT_FALSE(image_.Access(0xFFFFFFFF, 2, count)) << "wraps in 32 bits";
   EXPECT_FALSE(image_.WriteAt(IMAGE_SIZE, &byte, 1));
+  EXPECT_FALSE(image_.WriteThrough(IMAGE_SIZE, &byte, 1));
   EXPECT_EQ(pieces, 0);
   EXPECT_TRUE(image_.Access(IMAGE_SIZE, 0, count));
   EXPECT_EQ(pieces, 0) << "an empty range has no piece";
