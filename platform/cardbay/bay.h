@@ -47,6 +47,8 @@ class Bay {
   // Applies the change and writes the state file; false, with nothing changed, when the
   // state file cannot be written.
   bool ChangeState(const std::function<void(BayState&)>& change);
+  // Whether there is a trace file.
+  bool Tracing() const { return !config_.services.trace.empty(); }
   // Appends one line to the trace file, when there is one.
   void Trace(const std::string& line) const;
 

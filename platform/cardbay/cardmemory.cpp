@@ -1,6 +1,7 @@
 #include "cardmemory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace cardbay {
@@ -17,6 +18,20 @@ bool TransferAllowed(Bay& bay, uint16_t socket, uint32_t offset, uint32_t length
                      const void* buffer) {
   return bay.CardPresent(socket) && (buffer || length == 0) &&
          RangeOnCard(bay.Socket(socket).size, offset, length);
+}
+
+// Programs `length` bytes the FLASH way, eight at a time: each bit of `wanted` can only
+// clear the bit stored.
+void AndInto(uint8_t* stored, const uint8_t* wanted, uint32_t length) {
+  uint32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word, mask;
+    std::memcpy(&word, stored + i, 8);
+    std::memcpy(&mask, wanted + i, 8);
+    word &= mask;
+    std::memcpy(stored + i, &word, 8);
+  }
+  for (; i < length; ++i) stored[i] &= wanted[i];
 }
 
 // Counts a successful transfer; the card is pulled once removed_after of them are done.
@@ -56,16 +71,17 @@ bool ProgramCard(Bay& bay, uint16_t socket, uint32_t offset, uint32_t length, co
   if (bay.Socket(socket).card != CardKind::Flash) {
     return length == 0 || image.WriteAt(offset, data, length);
   }
-  std::vector<uint8_t> stored(std::min(length, kChunk));
+  // Chunk by chunk: a verify failure leaves the chunks after the failing one unwritten.
   for (uint32_t done = 0; done < length;) {
     uint32_t part = std::min(length - done, kChunk);
-    if (!image.ReadAt(offset + done, stored.data(), part)) return false;
+    const uint8_t* chunk = data + done;
     bool same = true;
-    for (uint32_t i = 0; i < part; ++i) {
-      stored[i] &= data[done + i];
-      same = same && stored[i] == data[done + i];
-    }
-    if (!image.WriteAt(offset + done, stored.data(), part)) return false;
+    bool ok = image.Access(offset + done, part, [&](uint8_t* stored, uint32_t at, uint32_t piece) {
+      const uint8_t* wanted = chunk + at;
+      AndInto(stored, wanted, piece);
+      same = same && (!verify || std::memcmp(stored, wanted, piece) == 0);
+    });
+    if (!ok) return false;
     if (verify && !same) return false;
     done += part;
   }
@@ -73,14 +89,17 @@ bool ProgramCard(Bay& bay, uint16_t socket, uint32_t offset, uint32_t length, co
 }
 
 bool EraseCardBlock(Bay& bay, uint16_t socket, uint32_t block) {
+  static const std::vector<uint8_t> erased(kChunk, 0xFF);
   uint32_t blockSize = bay.Socket(socket).eraseBlock;
   uint64_t start = uint64_t{block} * blockSize;
   if (blockSize == 0 || start + blockSize > bay.Socket(socket).size) return false;
-  std::vector<uint8_t> erased(std::min(blockSize, kChunk), 0xFF);
+  // Whole blocks, never read first: written through the file, they map no page in.
   ImageFile& image = bay.Runtime(socket).image;
   for (uint32_t done = 0; done < blockSize;) {
     uint32_t part = std::min(blockSize - done, kChunk);
-    if (!image.WriteAt(static_cast<uint32_t>(start) + done, erased.data(), part)) return false;
+    if (!image.WriteThrough(static_cast<uint32_t>(start) + done, erased.data(), part)) {
+      return false;
+    }
     done += part;
   }
   return true;

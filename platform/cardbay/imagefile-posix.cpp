@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,33 +95,33 @@ bool ImageFile::OpenOrCreate(const std::string& path, uint32_t size, uint8_t fil
   }
   path_ = path;
   handle_ = fd;
+  size_ = size;
   return true;
 }
 
 void ImageFile::Close() {
   Unlock();
+  UnmapWindows();
   if (handle_ != -1) close(static_cast<int>(handle_));
   handle_ = -1;
+  size_ = 0;
 }
 
-bool ImageFile::ReadAt(uint32_t offset, uint8_t* data, uint32_t length) {
-  if (handle_ == -1) return false;
-  size_t left = length;
-  off_t position = offset;
-  while (left > 0) {
-    ssize_t done = pread(static_cast<int>(handle_), data, left, position);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    left -= static_cast<size_t>(done);
-    position += done;
-  }
-  return true;
-}
-
-bool ImageFile::WriteAt(uint32_t offset, const uint8_t* data, uint32_t length) {
-  if (handle_ == -1) return false;
+bool ImageFile::WriteThrough(uint32_t offset, const uint8_t* data, uint32_t length) {
+  if (handle_ == -1 || uint64_t{offset} + length > size_) return false;
   return WriteAll(static_cast<int>(handle_), data, length, offset);
+}
+
+// A shared mapping: what is stored goes to the file itself, where other processes and
+// other descriptors see it at once.
+uint8_t* ImageFile::MapWindow(uint32_t start, uint32_t length) {
+  void* bytes = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(handle_),
+                     static_cast<off_t>(start));
+  return bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
+}
+
+void ImageFile::UnmapWindow(const Window& window) {
+  munmap(window.bytes, window.length);
 }
 
 bool ImageFile::Lock() {

@@ -111,32 +111,40 @@ bool ImageFile::OpenOrCreate(const std::string& path, uint32_t size, uint8_t fil
   }
   path_ = path;
   handle_ = reinterpret_cast<intptr_t>(file);
+  size_ = size;
   return true;
 }
 
 void ImageFile::Close() {
   Unlock();
+  UnmapWindows();
+  if (mappingHandle_ != -1) CloseHandle(AsHandle(mappingHandle_));
+  mappingHandle_ = -1;
   if (handle_ != -1) CloseHandle(AsHandle(handle_));
   handle_ = -1;
+  size_ = 0;
 }
 
-bool ImageFile::ReadAt(uint32_t offset, uint8_t* data, uint32_t length) {
-  if (handle_ == -1) return false;
-  uint64_t position = offset;
-  while (length > 0) {
-    OVERLAPPED at = At(position);
-    DWORD done = 0;
-    if (!ReadFile(AsHandle(handle_), data, length, &done, &at) || done == 0) return false;
-    data += done;
-    length -= done;
-    position += done;
-  }
-  return true;
-}
-
-bool ImageFile::WriteAt(uint32_t offset, const uint8_t* data, uint32_t length) {
-  if (handle_ == -1) return false;
+bool ImageFile::WriteThrough(uint32_t offset, const uint8_t* data, uint32_t length) {
+  if (handle_ == -1 || uint64_t{offset} + length > size_) return false;
   return WriteAll(AsHandle(handle_), data, length, offset);
+}
+
+// Views of one mapping of the whole file, made at the first use; what is stored goes to
+// the file itself, where other processes and other handles see it at once.
+uint8_t* ImageFile::MapWindow(uint32_t start, uint32_t length) {
+  if (mappingHandle_ == -1) {
+    HANDLE mapping = CreateFileMappingA(AsHandle(handle_), nullptr, PAGE_READWRITE, 0, 0, nullptr);
+    if (!mapping) return nullptr;
+    mappingHandle_ = reinterpret_cast<intptr_t>(mapping);
+  }
+  void* bytes =
+      MapViewOfFile(AsHandle(mappingHandle_), FILE_MAP_READ | FILE_MAP_WRITE, 0, start, length);
+  return static_cast<uint8_t*>(bytes);
+}
+
+void ImageFile::UnmapWindow(const Window& window) {
+  UnmapViewOfFile(window.bytes);
 }
 
 bool ImageFile::Lock() {

@@ -7,10 +7,18 @@ namespace cardbay {
 uint32_t RunZorpCall(const char* name, const std::string& arguments, uint32_t failure,
                      const std::function<uint32_t(Bay&)>& answer,
                      const std::function<std::string(uint32_t)>& outputs) {
+  return RunZorpCall(
+      name, [&arguments] { return arguments; }, failure, answer, outputs);
+}
+
+uint32_t RunZorpCall(const char* name, const std::function<std::string()>& arguments,
+                     uint32_t failure, const std::function<uint32_t(Bay&)>& answer,
+                     const std::function<std::string(uint32_t)>& outputs) {
   Bay* bay = AttachedBay();
   if (!bay) return failure;
   uint32_t result = bay->ServicesPresent() ? answer(*bay) : failure;
-  std::string line = std::string(name) + "(" + arguments + ") = " + Hex(result);
+  if (!bay->Tracing()) return result;
+  std::string line = std::string(name) + "(" + arguments() + ") = " + Hex(result);
   if (outputs && bay->ServicesPresent()) line += outputs(result);
   bay->Trace(line);
   return result;

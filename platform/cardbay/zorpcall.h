@@ -16,6 +16,11 @@ namespace cardbay {
 uint32_t RunZorpCall(const char* name, const std::string& arguments, uint32_t failure,
                      const std::function<uint32_t(Bay&)>& answer,
                      const std::function<std::string(uint32_t)>& outputs = nullptr);
+// The same for a frequent call: its arguments are put in words only when the call is
+// traced.
+uint32_t RunZorpCall(const char* name, const std::function<std::string()>& arguments,
+                     uint32_t failure, const std::function<uint32_t(Bay&)>& answer,
+                     const std::function<std::string(uint32_t)>& outputs = nullptr);
 
 // The socket of a drive whose volume this process holds locked.
 bool HeldDrive(Bay& bay, uint32_t drive, uint16_t* socket);

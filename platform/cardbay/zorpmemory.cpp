@@ -16,22 +16,22 @@ std::string TransferArguments(uint32_t drive, uint32_t offset, uint32_t length) 
 
 extern "C" uint32_t ZORPReadCommonMemory(uint32_t drive, uint32_t offset, uint32_t length,
                                          void* buffer) {
-  return RunZorpCall("ZORPReadCommonMemory", TransferArguments(drive, offset, length), 0,
-                     [&](Bay& bay) -> uint32_t {
-                       uint16_t socket;
-                       if (!HeldDrive(bay, drive, &socket)) return 0;
-                       return ReadCardMemory(bay, socket, offset, length,
-                                             static_cast<uint8_t*>(buffer));
-                     });
+  return RunZorpCall(
+      "ZORPReadCommonMemory", [&] { return TransferArguments(drive, offset, length); }, 0,
+      [&](Bay& bay) -> uint32_t {
+        uint16_t socket;
+        if (!HeldDrive(bay, drive, &socket)) return 0;
+        return ReadCardMemory(bay, socket, offset, length, static_cast<uint8_t*>(buffer));
+      });
 }
 
 extern "C" uint32_t ZORPWriteCommonMemory(uint32_t drive, uint32_t offset, uint32_t length,
                                           const void* buffer) {
-  return RunZorpCall("ZORPWriteCommonMemory", TransferArguments(drive, offset, length), 0,
-                     [&](Bay& bay) -> uint32_t {
-                       uint16_t socket;
-                       if (!HeldDrive(bay, drive, &socket)) return 0;
-                       return WriteCardMemory(bay, socket, offset, length,
-                                              static_cast<const uint8_t*>(buffer));
-                     });
+  return RunZorpCall(
+      "ZORPWriteCommonMemory", [&] { return TransferArguments(drive, offset, length); }, 0,
+      [&](Bay& bay) -> uint32_t {
+        uint16_t socket;
+        if (!HeldDrive(bay, drive, &socket)) return 0;
+        return WriteCardMemory(bay, socket, offset, length, static_cast<const uint8_t*>(buffer));
+      });
 }

@@ -1,6 +1,7 @@
 // Card memory through the ZORP library: NOR programming, bounds, the held volume, write
 // verify and the transfer faults.
 #include "bayfixture.h"
+#include "imagefile.h"
 
 namespace baytest {
 namespace {
@@ -112,6 +113,84 @@ TEST_F(MemoryTest, WriteVerifyFailsAWriteThatCannotSetBits) {
   ASSERT_EQ(SetWriteVerify(false), 0u);
   EXPECT_EQ(Write(1, {0x12, 0x35}), 1u);
 }
+
+struct EdgeProgramCase {
+  const char* name;
+  std::vector<uint8_t> first;   // programmed onto the erased card
+  std::vector<uint8_t> second;  // programmed over it
+  bool verify;
+  uint32_t secondOk;
+  std::vector<uint8_t> stored;
+};
+
+// Names the case in test listings.
+void PrintTo(const EdgeProgramCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Bytes with every bit pattern, none of them 0xFF, so that an unprogrammed byte shows.
+std::vector<uint8_t> WideData() {
+  std::vector<uint8_t> bytes(160 * 1024);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 % 255);
+  return bytes;
+}
+
+class FlashAcrossWindowEdge : public MemoryTest,
+                              public ::testing::WithParamInterface<EdgeProgramCase> {};
+
+// The image is mapped a window at a time; a write across a window edge is one write.
+TEST_P(FlashAcrossWindowEdge, ProgrammingAndsAndVerifiesEveryByte) {
+  const EdgeProgramCase& c = GetParam();
+  UseBay("[socket 0]\nsize = 8M\nerase_block = 64K\ndrive = E\n");
+  ASSERT_TRUE(Hold(DRIVE_E));
+  uint32_t offset = cardbay::ImageFile::kWindowSize - static_cast<uint32_t>(c.stored.size() / 2);
+  if (!c.first.empty()) {
+    ASSERT_EQ(Write(offset, c.first), 1u);
+  }
+  ASSERT_EQ(SetWriteVerify(c.verify), 0u);
+  EXPECT_EQ(Write(offset, c.second), c.secondOk);
+  uint32_t length = static_cast<uint32_t>(c.stored.size());
+  uint32_t ok;
+  EXPECT_EQ(Read(offset - 1, length + 2, &ok), [&] {
+    std::vector<uint8_t> around{0xFF};
+    around.insert(around.end(), c.stored.begin(), c.stored.end());
+    around.push_back(0xFF);
+    return around;
+  }());
+  EXPECT_EQ(ok, 1u);
+  EXPECT_EQ(ReadFile("socket0.img").substr(offset, length),
+            std::string(c.stored.begin(), c.stored.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FlashAcrossWindowEdge,
+    ::testing::Values(EdgeProgramCase{"Ands",
+                                      {0xF0, 0x0F, 0x55, 0xAA},
+                                      {0x3C, 0xFF, 0xAA, 0x0F},
+                                      false,
+                                      1,
+                                      {0x30, 0x0F, 0x00, 0x0A}},
+                      EdgeProgramCase{"VerifyKeepsTheClearedBits",
+                                      {0xF0, 0x0F, 0x55, 0xAA},
+                                      {0x3C, 0xFF, 0xAA, 0x0F},
+                                      true,
+                                      0,
+                                      {0x30, 0x0F, 0x00, 0x0A}},
+                      EdgeProgramCase{"VerifyFailsBeyondTheEdge",
+                                      {0x00, 0x00, 0x00, 0x00},
+                                      {0x00, 0x00, 0x00, 0x01},
+                                      true,
+                                      0,
+                                      {0x00, 0x00, 0x00, 0x00}},
+                      EdgeProgramCase{"VerifyPassesWhenOnlyClearing",
+                                      {0xF0, 0x0F, 0x55, 0xAA},
+                                      {0x30, 0x0F, 0x00, 0x0A},
+                                      true,
+                                      1,
+                                      {0x30, 0x0F, 0x00, 0x0A}},
+                      EdgeProgramCase{
+                          "WideWriteOntoTheErasedCard", {}, WideData(), true, 1, WideData()}),
+    [](const ::testing::TestParamInfo<EdgeProgramCase>& info) { return info.param.name; });
 
 TEST_F(MemoryTest, WriteVerifyConcernsFlashOnly) {
   UseBay("[socket 0]\ncard = sram\nsize = 4K\ndrive = E\n");
