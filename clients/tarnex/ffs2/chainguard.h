@@ -14,6 +14,9 @@ class ChainGuard {
   // False when the pointer was seen before on this walk (or there is no memory left to
   // remember it: the walk then ends as well).
   bool Visit(EntryPointer pointer);
+  bool Passed(EntryPointer pointer) const { return seen_.count(pointer) != 0; }
+  // The walk is taken back to before the pointer, to pass it again.
+  void Forget(EntryPointer pointer) { seen_.erase(pointer); }
 
  private:
   std::unordered_set<EntryPointer> seen_;

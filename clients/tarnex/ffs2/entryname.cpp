@@ -37,6 +37,21 @@ bool NameMatches(const uint8_t* nameField, const uint8_t* extensionField, std::s
          PartMatches(extensionField, EXTENSION_BYTES, extension);
 }
 
+std::string NameKey(std::string_view name, std::string_view extension) {
+  name = name.substr(0, name.find(' '));
+  extension = extension.substr(0, extension.find(' '));
+  // The name's length first keeps the two parts apart.
+  std::string key(1, static_cast<char>(name.size()));
+  key.append(name);
+  key.append(extension);
+  return key;
+}
+
+std::string FieldsKey(const uint8_t* nameField, const uint8_t* extensionField) {
+  return NameKey(std::string_view(reinterpret_cast<const char*>(nameField), NAME_BYTES),
+                 std::string_view(reinterpret_cast<const char*>(extensionField), EXTENSION_BYTES));
+}
+
 bool FillNameFields(std::string_view name, std::string_view extension, uint8_t* nameField,
                     uint8_t* extensionField) {
   if (name.size() > NAME_BYTES || extension.size() > EXTENSION_BYTES) return false;

@@ -11,6 +11,11 @@
 bool NameMatches(const uint8_t* nameField, const uint8_t* extensionField, std::string_view name,
                  std::string_view extension);
 
+// The parts up to their first space. A request and the fields it names have the same key,
+// so fields found under a request's key are all that can match it.
+std::string NameKey(std::string_view name, std::string_view extension);
+std::string FieldsKey(const uint8_t* nameField, const uint8_t* extensionField);
+
 // Writes the parts from the left and fills with spaces; false (fields untouched) when a
 // part does not fit its field.
 bool FillNameFields(std::string_view name, std::string_view extension, uint8_t* nameField,

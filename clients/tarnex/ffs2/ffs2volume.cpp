@@ -28,6 +28,7 @@ uint16_t Ffs2Volume::WriteMedia(uint32_t offset, uint32_t length, const void* bu
 void Ffs2Volume::ForgetStructures() {
   remember_ = false;
   memo_.Reset(0, blockSize_);
+  directories_.Clear();
 }
 
 uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
@@ -39,6 +40,7 @@ uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
   // A block too small for its own trailer cannot hold the format at all.
   blockCount_ = blockSize < MIN_BLOCK_SIZE ? 0 : mediaSize / blockSize;
   memo_.Reset(remember_ ? blockCount_ : 0, blockSize);
+  directories_.Clear();
   for (uint32_t block = 0; block < blockCount_; ++block) {
     EntryPointer root = NO_ENTRY;
     if (BlockHoldsBootRecord(block, &root)) {

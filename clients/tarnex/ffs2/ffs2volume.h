@@ -13,6 +13,7 @@
 #include "ffs2/blocktrailer.h"
 #include "ffs2/chainguard.h"
 #include "ffs2/directoryentry.h"
+#include "ffs2/directoryindex.h"
 #include "ffs2/entrypointer.h"
 #include "ffs2/ffs2media.h"
 #include "ffs2/ffs2status.h"
@@ -47,7 +48,8 @@ class Ffs2Volume {
   uint32_t status = StatusOk;
 
   // From the next mount on, trailers, the room of each block and where each logical
-  // block lies are worked out once and kept until this volume writes there. Only for a
+  // block lies are worked out once and kept until this volume writes there; so is each
+  // directory's chain as far as a lookup walked it (see directoryindex.h). Only for a
   // card no one else writes meanwhile; the results are those of reading again.
   void RememberStructures() { remember_ = true; }
   // Reads the card again for everything from here on.
@@ -127,7 +129,8 @@ class Ffs2Volume {
   uint16_t WriteMedia(uint32_t offset, uint32_t length, const void* buffer);
   // Every write of the volume's own goes through here, so that what is remembered stays true.
   uint16_t WriteCard(uint32_t offset, uint32_t length, const void* buffer);
-  bool LocateBytes(EntryPointer pointer, uint32_t length, uint32_t skip, uint32_t* address);
+  bool LocateBytes(EntryPointer pointer, uint32_t length, uint32_t skip, uint32_t* address,
+                   EntryPlace* place = nullptr);
   bool BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirectory);
   // Goes on from `pointer` to the next entry in force of a directory chain.
   uint16_t WalkChain(EntryPointer pointer, DirectoryCursor* cursor, DirectoryEntry* entry);
@@ -138,6 +141,25 @@ class Ffs2Volume {
   bool EnterComponent(const std::string& component);
   bool PrepareNewEntry(const char* path, DirectoryEntry* entry);
   uint16_t LinkExtent(OpenFile* file, EntryPointer info);
+
+  // --- Directory chains kept while structures are remembered (volumewalks.cpp) ---
+  bool KeepingChains() const { return remember_ && directories_.Keeping(); }
+  // The kept chain of `directory`, started from its entry when there is none; null when
+  // that entry cannot be read or is no directory (status as a walk would leave it), or
+  // nothing is kept.
+  DirectoryChain* KeptChain(EntryPointer directory);
+  // Reads the next entry of the chain's walk. False when the walk ends there with a
+  // failure (status as a walk from the start would leave it) or nothing is kept any more:
+  // the chain may then be gone.
+  bool ExtendChain(DirectoryChain* chain);
+  // FindInDirectory through the kept chain; false when nothing is kept (any more): the
+  // walk from the start answers then.
+  bool FindInKeptChain(EntryPointer directory, uint16_t type, const std::string& name,
+                       const std::string& extension, EntryPointer* found);
+  // Makes a new entry the last of the current directory's chain, through the kept chain
+  // when there is one.
+  uint16_t LinkNewEntry(EntryPointer entry);
+  uint16_t ReadDirectoryEntryAt(EntryPointer pointer, DirectoryEntry* entry, EntryPlace* place);
 
   Ffs2Media& media_;
   uint32_t mediaSize_ = 0;
@@ -150,4 +172,7 @@ class Ffs2Volume {
   OpenFileTable openFiles_;
   bool remember_ = false;
   StructureMemo memo_;
+
+  // The directory chains walked so far, while structures are remembered.
+  DirectoryIndex directories_;
 };

@@ -76,7 +76,7 @@ uint16_t Ffs2Volume::CreateCardFile(const char* path, uint8_t attributes, uint16
   if (handle == 0) {
     status = StatusNoMemory;
   } else if (Allocate(&pointer, DirectoryEntry::SIZE, true, &granted) &&
-             WriteDirectoryEntry(pointer, entry) && LinkIntoCurrentDirectory(pointer)) {
+             WriteDirectoryEntry(pointer, entry) && LinkNewEntry(pointer)) {
     file->fileEntryPointer = pointer;
     file->handle = handle;
     if (openFiles_.Add(std::move(file))) {
@@ -302,7 +302,7 @@ uint16_t Ffs2Volume::MakeCardDirectory(const char* path) {
   uint16_t granted = 0;
   if (Allocate(&pointer, DirectoryEntry::SIZE, true, &granted) &&
       WriteDirectoryEntry(pointer, entry))
-    result = LinkIntoCurrentDirectory(pointer);
+    result = LinkNewEntry(pointer);
   RestorePath();
   return result;
 }

@@ -40,6 +40,7 @@ BlockSpace Ffs2Volume::SpaceOfBlock(uint32_t block) {
 uint16_t Ffs2Volume::WriteCard(uint32_t offset, uint32_t length, const void* buffer) {
   const uint16_t result = WriteMedia(offset, length, buffer);
   memo_.Written(offset, length);
+  directories_.Written(offset, length, buffer, result != 0, blockSize_);
   return result;
 }
 
@@ -84,7 +85,7 @@ Ffs2Volume::Lookup Ffs2Volume::FindPhysicalBlock(uint16_t logicalBlock, uint32_t
 // that is not there, an allocation entry beyond its block's table, or bytes beyond the
 // block are a structure error; a failed read leaves the status alone.
 bool Ffs2Volume::LocateBytes(EntryPointer pointer, uint32_t length, uint32_t skip,
-                             uint32_t* address) {
+                             uint32_t* address, EntryPlace* place) {
   uint32_t block = 0;
   switch (FindPhysicalBlock(PointerBlock(pointer), &block)) {
     case Lookup::Found: break;
@@ -97,16 +98,18 @@ bool Ffs2Volume::LocateBytes(EntryPointer pointer, uint32_t length, uint32_t ski
     return false;
   }
   const uint64_t blockStart = uint64_t{block} * blockSize_;
+  const auto allocation =
+      static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize_, index));
   uint8_t bytes[AllocationEntry::SIZE];
-  if (!ReadMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize_, index)),
-                 AllocationEntry::SIZE, bytes))
-    return false;
-  const uint64_t start = uint64_t{AllocationEntry::Decode(bytes).Offset()} + skip;
+  if (!ReadMedia(allocation, AllocationEntry::SIZE, bytes)) return false;
+  const uint32_t offset = AllocationEntry::Decode(bytes).Offset();
+  const uint64_t start = uint64_t{offset} + skip;
   if (start + length > blockSize_) {
     status = StatusBadStructure;
     return false;
   }
   *address = static_cast<uint32_t>(blockStart + start);
+  if (place != nullptr) *place = EntryPlace{*address, allocation, offset};
   return true;
 }
 
@@ -126,6 +129,17 @@ uint16_t Ffs2Volume::WriteEntry(EntryPointer pointer, const void* buffer, uint32
 uint16_t Ffs2Volume::ReadDirectoryEntry(EntryPointer pointer, DirectoryEntry* entry) {
   uint8_t bytes[DirectoryEntry::SIZE];
   if (!ReadEntry(pointer, bytes, DirectoryEntry::SIZE)) return 0;
+  *entry = DirectoryEntry::Decode(bytes);
+  return 1;
+}
+
+uint16_t Ffs2Volume::ReadDirectoryEntryAt(EntryPointer pointer, DirectoryEntry* entry,
+                                          EntryPlace* place) {
+  uint32_t address = 0;
+  uint8_t bytes[DirectoryEntry::SIZE];
+  if (!LocateBytes(pointer, DirectoryEntry::SIZE, 0, &address, place) ||
+      ReadMedia(address, DirectoryEntry::SIZE, bytes) == 0)
+    return 0;
   *entry = DirectoryEntry::Decode(bytes);
   return 1;
 }

@@ -2,6 +2,7 @@
 // date, time and attributes of a file.
 #include "ffs2/ffs2volume.h"
 
+#include "ffs2/bitclearing.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 
@@ -61,6 +62,8 @@ uint16_t Ffs2Volume::WalkChain(EntryPointer pointer, DirectoryCursor* cursor,
 
 EntryPointer Ffs2Volume::FindInDirectory(EntryPointer directory, uint16_t type,
                                          const std::string& name, const std::string& extension) {
+  EntryPointer kept = NO_ENTRY;
+  if (KeepingChains() && FindInKeptChain(directory, type, name, extension, &kept)) return kept;
   DirectoryCursor cursor;
   DirectoryEntry entry;
   for (uint16_t found = StartWalk(directory, &cursor, &entry); found != 0;
@@ -70,6 +73,75 @@ EntryPointer Ffs2Volume::FindInDirectory(EntryPointer directory, uint16_t type,
       return cursor.pointer;
   }
   return NO_ENTRY;
+}
+
+// Kept chains: while the volume remembers structures, a directory's chain is walked once
+// and only read on from where that walk stopped; its names are found without a walk.
+// The steps and their failures are those of WalkChain and StartWalk.
+DirectoryChain* Ffs2Volume::KeptChain(EntryPointer directory) {
+  if (DirectoryChain* kept = directories_.Find(directory)) return kept;
+  DirectoryEntry head;
+  EntryPlace place;
+  if (!ReadDirectoryEntryAt(directory, &head, &place)) return nullptr;
+  if (EntryType(head.status) != ENTRY_DIRECTORY) {
+    status = StatusBadStructure;
+    return nullptr;
+  }
+  return directories_.Start(directory, place, head);
+}
+
+bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
+  const EntryPointer pointer = chain->Next();
+  if (chain->Passed(pointer)) {
+    status = StatusBadStructure;
+    return false;
+  }
+  DirectoryEntry read;
+  EntryPlace place;
+  if (!ReadDirectoryEntryAt(pointer, &read, &place)) return false;
+  if (EntryType(read.status) == ENTRY_INVALID) {
+    status = StatusBadStructure;
+    return false;
+  }
+  // A failed read may have ended remembering, and the chain with it.
+  return remember_ && directories_.Append(chain, pointer, place, read);
+}
+
+bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const std::string& name,
+                                 const std::string& extension, EntryPointer* found) {
+  *found = NO_ENTRY;
+  DirectoryChain* chain = KeptChain(directory);
+  if (chain == nullptr) return KeepingChains();
+  *found = chain->FindNamed(type, name, extension);
+  while (*found == NO_ENTRY && !chain->Complete()) {
+    if (!ExtendChain(chain)) return KeepingChains();
+    const ChainNode& node = chain->Nodes().back();
+    const DirectoryEntry& entry = node.entry;
+    if (IsActive(entry.status) && !IsReplaced(entry.status) && EntryType(entry.status) == type &&
+        NameMatches(entry.name, entry.extension, name, extension))
+      *found = node.pointer;
+  }
+  return true;
+}
+
+uint16_t Ffs2Volume::LinkNewEntry(EntryPointer newEntry) {
+  if (KeepingChains()) {
+    // Anything but a chain that ends in its last entry is left to the walk from the start,
+    // with the status it would find.
+    const uint32_t before = status;
+    DirectoryChain* chain = KeptChain(CurrentDirectory());
+    while (chain != nullptr && !chain->Complete())
+      if (!ExtendChain(chain)) chain = nullptr;
+    if (chain != nullptr && chain->EndsInLastEntry()) {
+      const EntryPointer last = chain->Nodes().back().pointer;
+      DirectoryEntry entry;
+      if (!ReadDirectoryEntry(last, &entry)) return 0;
+      LinkSibling(&entry, newEntry);
+      return WriteDirectoryEntry(last, entry);
+    }
+    status = before;
+  }
+  return LinkIntoCurrentDirectory(newEntry);
 }
 
 // Looking up a file by its path, the current directory kept.

@@ -1,0 +1,199 @@
+#include "ffs2/directoryindex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "ffs2/allocationentry.h"
+#include "ffs2/blocktrailer.h"
+#include "ffs2/entryname.h"
+#include "ffs2/entrystatus.h"
+
+namespace {
+
+// The longest range watched: a directory entry.
+constexpr uint32_t LONGEST_WATCH = std::max(DirectoryEntry::SIZE, AllocationEntry::SIZE);
+
+// The status bits a walk looks at: the type, active and replaced.
+constexpr uint16_t WALKED_STATUS = 0x000C | STATUS_ACTIVE | STATUS_SECONDARY_OPEN;
+
+bool InForce(const DirectoryEntry& entry) {
+  return IsActive(entry.status) && !IsReplaced(entry.status);
+}
+
+bool SameForAWalk(const DirectoryEntry& a, const DirectoryEntry& b) {
+  return (a.status & WALKED_STATUS) == (b.status & WALKED_STATUS) && a.sibling == b.sibling &&
+         a.secondary == b.secondary && std::memcmp(a.name, b.name, NAME_BYTES) == 0 &&
+         std::memcmp(a.extension, b.extension, EXTENSION_BYTES) == 0;
+}
+
+// A walk takes a directory's own entry for its type and its first entry only.
+bool SameForAHead(const DirectoryEntry& a, const DirectoryEntry& b) {
+  return EntryType(a.status) == EntryType(b.status) && a.primary == b.primary;
+}
+
+}  // namespace
+
+bool DirectoryChain::EndsInLastEntry() const {
+  return Complete() && !nodes_.empty() && !IsReplaced(nodes_.back().entry.status);
+}
+
+EntryPointer DirectoryChain::FindNamed(uint16_t type, std::string_view name,
+                                       std::string_view extension) const {
+  const auto found = names_.find(NameKey(name, extension));
+  if (found == names_.end()) return NO_ENTRY;
+  for (const uint32_t index : found->second) {
+    const DirectoryEntry& entry = nodes_[index].entry;
+    if (EntryType(entry.status) == type &&
+        NameMatches(entry.name, entry.extension, name, extension))
+      return nodes_[index].pointer;
+  }
+  return NO_ENTRY;
+}
+
+DirectoryChain* DirectoryIndex::Find(EntryPointer directory) {
+  const auto found = chains_.find(directory);
+  return found == chains_.end() ? nullptr : &found->second;
+}
+
+DirectoryChain* DirectoryIndex::Start(EntryPointer directory, const EntryPlace& place,
+                                      const DirectoryEntry& head) {
+  if (off_) return nullptr;
+  try {
+    DirectoryChain& chain = chains_[directory];
+    chain.head_ = ChainNode{directory, place, head};
+    chain.next_ = head.primary;
+    AddWatches(directory, HEAD, place);
+    return &chain;
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+    return nullptr;
+  }
+}
+
+bool DirectoryIndex::Append(DirectoryChain* chain, EntryPointer pointer, const EntryPlace& place,
+                            const DirectoryEntry& entry) {
+  try {
+    const auto index = static_cast<uint32_t>(chain->nodes_.size());
+    chain->nodes_.push_back(ChainNode{pointer, place, entry});
+    if (!chain->passed_.Visit(pointer)) throw std::bad_alloc();
+    if (InForce(entry)) chain->names_[FieldsKey(entry.name, entry.extension)].push_back(index);
+    AddWatches(chain->head_.pointer, index, place);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+    return false;
+  }
+  chain->next_ = IsReplaced(entry.status) ? entry.secondary : entry.sibling;
+  return true;
+}
+
+void DirectoryIndex::Clear() {
+  chains_.clear();
+  watches_.clear();
+}
+
+void DirectoryIndex::OutOfMemory() {
+  Clear();
+  off_ = true;
+}
+
+void DirectoryIndex::AddWatches(EntryPointer directory, uint32_t node, const EntryPlace& place) {
+  watches_.emplace(place.entry, Watch{place.entry + DirectoryEntry::SIZE, directory, node, false});
+  watches_.emplace(place.allocation,
+                   Watch{place.allocation + AllocationEntry::SIZE, directory, node, true});
+}
+
+void DirectoryIndex::RemoveWatches(EntryPointer directory, uint32_t node, const EntryPlace& place) {
+  for (const uint32_t start : {place.entry, place.allocation}) {
+    auto [from, to] = watches_.equal_range(start);
+    while (from != to) {
+      if (from->second.directory == directory && from->second.node == node) {
+        from = watches_.erase(from);
+      } else {
+        ++from;
+      }
+    }
+  }
+}
+
+void DirectoryIndex::Drop(EntryPointer directory) {
+  const auto found = chains_.find(directory);
+  if (found == chains_.end()) return;
+  const DirectoryChain& chain = found->second;
+  RemoveWatches(directory, HEAD, chain.head_.place);
+  for (uint32_t node = 0; node < chain.nodes_.size(); ++node)
+    RemoveWatches(directory, node, chain.nodes_[node].place);
+  chains_.erase(found);
+}
+
+// The walk goes on from the last node again, as if it had not been read yet.
+void DirectoryIndex::DropLastNode(DirectoryChain* chain, EntryPointer directory) {
+  const auto index = static_cast<uint32_t>(chain->nodes_.size() - 1);
+  const ChainNode& last = chain->nodes_.back();
+  RemoveWatches(directory, index, last.place);
+  if (InForce(last.entry)) {
+    const auto named = chain->names_.find(FieldsKey(last.entry.name, last.entry.extension));
+    if (named != chain->names_.end()) {
+      named->second.pop_back();
+      if (named->second.empty()) chain->names_.erase(named);
+    }
+  }
+  chain->passed_.Forget(last.pointer);
+  chain->next_ = last.pointer;
+  chain->nodes_.pop_back();
+}
+
+// A write that puts back exactly what a walk read keeps the chain; any other write over
+// the last node read has it read again, over any other node drops the chain.
+DirectoryIndex::Effect DirectoryIndex::EffectOf(const Watch& watch, uint32_t start, uint32_t offset,
+                                                uint32_t length, const uint8_t* data) {
+  const DirectoryChain& chain = chains_.at(watch.directory);
+  const ChainNode& node = watch.node == HEAD ? chain.head_ : chain.nodes_[watch.node];
+  if (offset == start && length == watch.end - start) {
+    if (watch.allocation) {
+      if (AllocationEntry::Decode(data).Offset() == node.place.offset) return Effect::Keep;
+    } else {
+      const DirectoryEntry written = DirectoryEntry::Decode(data);
+      // FLASH keeps the bits both have, other memory takes the data: when the data agrees
+      // with what was read, either way the card still reads so.
+      if (watch.node == HEAD ? SameForAHead(written, node.entry)
+                             : SameForAWalk(written, node.entry))
+        return Effect::Keep;
+    }
+  }
+  if (watch.node != HEAD && watch.node + 1 == chain.nodes_.size()) return Effect::ReadLastAgain;
+  return Effect::Drop;
+}
+
+void DirectoryIndex::Written(uint32_t offset, uint32_t length, const void* data, bool succeeded,
+                             uint32_t blockSize) {
+  if (chains_.empty() || length == 0) return;
+  // After a failed write nothing is known of the bytes; a trailer moves blocks.
+  const uint64_t end = uint64_t{offset} + length;
+  if (!succeeded || blockSize <= BlockTrailer::SIZE ||
+      offset / blockSize != (end - 1) / blockSize ||
+      (end - 1) % blockSize >= blockSize - BlockTrailer::SIZE) {
+    Clear();
+    return;
+  }
+  try {
+    std::vector<EntryPointer> dropped;
+    std::vector<EntryPointer> readAgain;
+    const uint32_t from = offset >= LONGEST_WATCH ? offset - LONGEST_WATCH + 1 : 0;
+    for (auto it = watches_.lower_bound(from); it != watches_.end() && it->first < end; ++it) {
+      if (it->second.end <= offset) continue;
+      const Effect effect =
+          EffectOf(it->second, it->first, offset, length, static_cast<const uint8_t*>(data));
+      std::vector<EntryPointer>& list = effect == Effect::Drop ? dropped : readAgain;
+      if (effect != Effect::Keep &&
+          std::find(list.begin(), list.end(), it->second.directory) == list.end())
+        list.push_back(it->second.directory);
+    }
+    for (const EntryPointer directory : dropped) Drop(directory);
+    for (const EntryPointer directory : readAgain)
+      if (DirectoryChain* chain = Find(directory)) DropLastNode(chain, directory);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+  }
+}

@@ -1,0 +1,244 @@
+// A volume that remembers structures keeps each directory's chain as far as it walked it:
+// after every change the volume writes (files and directories made, entries deleted,
+// renamed or replaced through its entry writes) its lookups must answer as the walk from
+// the start of the chain does, and a lookup must not walk the chain again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ffs2/bitclearing.h"
+#include "ffs2/entrystatus.h"
+#include "ffs2/volumefixture.h"
+#include "rememberingvolume.h"
+
+namespace {
+
+using namespace ffs2test;
+
+// Root: DOCS, A.TXT, C; DOCS: SUB, B.TXT.
+const std::string KEPT_TREE =
+    "card 8 2048\nformat\n"
+    "dir \\DOCS\n"
+    "file \\A.TXT\nextent \\A.TXT 10\n"
+    "dir \\DOCS\\SUB\n"
+    "file \\DOCS\\B.TXT\n"
+    "file \\C\n";
+
+const char* const PROBES[] = {
+    "A.TXT", "C",         "DOCS\\B.TXT", "B.TXT",     "DOCS\\A.TXT", "NEW.TXT",   "new.txt",
+    "NEW2",  "NEWDIR\\F", "NEWDIR\\G",   "A .TXT",    "A.TXT ",      "@.TXT",     "R.TXT",
+    "D",     "DOCS",      "DOCS\\SUB",   "ABCDEFGHI", "AB.TXT",      "AB CD.TXT", "AB C.TXT",
+};
+
+// The entry of a file, or with `directory` set of a directory, by path from the root.
+EntryPointer EntryOf(Ffs2Volume& volume, const std::string& path, bool directory) {
+  if (!directory) return volume.FindFile(path.c_str());
+  volume.SavePath();
+  const EntryPointer found =
+      volume.ChangeDirectory(path.c_str()) != 0 ? volume.CurrentDirectory() : NO_ENTRY;
+  volume.RestorePath();
+  return found;
+}
+
+// Clears status bits of a stored entry through the volume's own entry writes.
+void ClearStatusBits(Ffs2Volume& volume, EntryPointer pointer, uint16_t bits) {
+  DirectoryEntry entry;
+  ASSERT_EQ(volume.ReadDirectoryEntry(pointer, &entry), 1);
+  entry.status = static_cast<uint16_t>(entry.status & ~bits);
+  ASSERT_EQ(volume.WriteDirectoryEntry(pointer, entry), 1);
+}
+
+void Delete(Ffs2Volume& volume, const std::string& path, bool directory = false) {
+  ClearStatusBits(volume, EntryOf(volume, path, directory), STATUS_ACTIVE);
+}
+
+void CreateFile(Ffs2Volume& volume, const char* path, uint16_t length = 0) {
+  const uint16_t handle = volume.CreateCardFile(path, 0x20, 0x3A21, 0x6000);
+  ASSERT_NE(handle, 0xFFFF) << path;
+  const Bytes data = Pattern(length);
+  volume.WriteCardFile(handle, data.data(), length);
+  volume.CloseCardFile(handle);
+}
+
+// A.TXT becomes @.TXT in place: 'A' to '@' only clears a bit.
+void RenameInPlace(Ffs2Volume& volume) {
+  const EntryPointer pointer = volume.FindFile("A.TXT");
+  DirectoryEntry entry;
+  ASSERT_EQ(volume.ReadDirectoryEntry(pointer, &entry), 1);
+  entry.name[0] = '@';
+  ASSERT_EQ(volume.WriteDirectoryEntry(pointer, entry), 1);
+}
+
+// A.TXT is superseded by a new entry R.TXT that takes its place in the chain.
+void Supersede(Ffs2Volume& volume) {
+  const EntryPointer old = volume.FindFile("A.TXT");
+  DirectoryEntry entry;
+  ASSERT_EQ(volume.ReadDirectoryEntry(old, &entry), 1);
+  DirectoryEntry replacement = entry;
+  ASSERT_EQ(FillNameFields("R", "TXT", replacement.name, replacement.extension), true);
+  EntryPointer pointer = NO_ENTRY;
+  uint16_t granted = 0;
+  ASSERT_EQ(volume.Allocate(&pointer, DirectoryEntry::SIZE, true, &granted), 1);
+  ASSERT_EQ(volume.WriteDirectoryEntry(pointer, replacement), 1);
+  entry.secondary = pointer;
+  entry.status = static_cast<uint16_t>(entry.status & ~STATUS_SECONDARY_OPEN);
+  ASSERT_EQ(volume.WriteDirectoryEntry(old, entry), 1);
+}
+
+struct KeptCase {
+  const char* name;
+  std::function<void(Ffs2Volume&)> change;
+  std::vector<std::string> found;  // the probes found afterwards; the others are not
+};
+
+const KeptCase KEPT_CASES[] = {
+    {"nothing changed", [](Ffs2Volume&) {}, {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT"}},
+    {"files added after the last entry",
+     [](Ffs2Volume& v) {
+       CreateFile(v, "NEW.TXT", 300);
+       CreateFile(v, "NEW2");
+     },
+     {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "NEW.TXT", "NEW2"}},
+    {"a directory made, then files in it",
+     [](Ffs2Volume& v) {
+       ASSERT_EQ(v.MakeCardDirectory("NEWDIR"), 1);
+       CreateFile(v, "NEWDIR\\F", 20);
+       CreateFile(v, "NEWDIR\\G");
+     },
+     {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "NEWDIR\\F", "NEWDIR\\G"}},
+    {"the same names in two directories",
+     [](Ffs2Volume& v) {
+       CreateFile(v, "B.TXT");
+       CreateFile(v, "DOCS\\A.TXT");
+     },
+     {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "B.TXT", "DOCS\\A.TXT"}},
+    {"a name given in lower case is stored upper-cased",
+     [](Ffs2Volume& v) { CreateFile(v, "new.txt"); },
+     {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "NEW.TXT"}},
+    {"a name with a space inside, found by the part before it as well",
+     [](Ffs2Volume& v) { CreateFile(v, "AB CD.TXT"); },
+     {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "AB.TXT", "AB CD.TXT"}},
+    {"an entry deleted in the middle of the chain",
+     [](Ffs2Volume& v) {
+       Delete(v, "A.TXT");
+       CreateFile(v, "D");
+     },
+     {"C", "DOCS\\B.TXT", "D"}},
+    {"the last entry deleted, then one added",
+     [](Ffs2Volume& v) {
+       Delete(v, "C");
+       CreateFile(v, "D");
+     },
+     {"A.TXT", "DOCS\\B.TXT", "A .TXT", "D"}},
+    {"a directory deleted",
+     [](Ffs2Volume& v) { Delete(v, "DOCS", true); },
+     {"A.TXT", "C", "A .TXT"}},
+    {"an entry renamed in place", RenameInPlace, {"C", "DOCS\\B.TXT", "@.TXT"}},
+    {"an entry superseded by another",
+     [](Ffs2Volume& v) {
+       Supersede(v);
+       CreateFile(v, "D");
+     },
+     {"C", "DOCS\\B.TXT", "R.TXT", "D"}},
+};
+
+struct Answers {
+  std::vector<EntryPointer> pointers;
+  std::vector<uint32_t> statuses;
+  std::vector<std::string> root;
+  std::vector<std::string> docs;
+};
+
+Answers Ask(Ffs2Volume& volume) {
+  Answers answers;
+  for (const char* probe : PROBES) {
+    volume.status = StatusOk;
+    answers.pointers.push_back(volume.FindFile(probe));
+    answers.statuses.push_back(volume.status);
+  }
+  volume.ChangeDirectory("\\");
+  answers.root = Listing(volume);
+  if (volume.ChangeDirectory("DOCS") != 0) answers.docs = Listing(volume);
+  volume.ChangeDirectory("\\");
+  return answers;
+}
+
+// Every probe looked up (the chains are kept as far as that walked them), the change,
+// and the answers.
+template <typename Volume>
+Answers ChangeAndAsk(Volume& volume, const KeptCase& c) {
+  EXPECT_EQ(volume.MountImage(2048), 1);
+  for (const char* probe : PROBES) volume.FindFile(probe);
+  c.change(volume);
+  return Ask(volume);
+}
+
+TEST(KeptChains, LookupsAfterEveryChangeAnswerAsAWalkFromTheStart) {
+  const CardImage card = ImageScript::Build(KEPT_TREE);
+  for (const KeptCase& c : KEPT_CASES) {
+    LoggedVolume plain(card.bytes);
+    RememberingVolume remembering(card.bytes);
+    const Answers expected = ChangeAndAsk(plain, c);
+    const Answers answers = ChangeAndAsk(remembering, c);
+    EXPECT_EQ(answers.pointers, expected.pointers) << c.name;
+    EXPECT_EQ(answers.statuses, expected.statuses) << c.name;
+    EXPECT_EQ(answers.root, expected.root) << c.name;
+    EXPECT_EQ(answers.docs, expected.docs) << c.name;
+    EXPECT_TRUE(plain.writes == remembering.writes) << c.name;
+    for (size_t i = 0; i < std::size(PROBES); ++i) {
+      const bool wanted = std::find(c.found.begin(), c.found.end(), PROBES[i]) != c.found.end();
+      EXPECT_EQ(answers.pointers[i] != NO_ENTRY, wanted) << c.name << ": " << PROBES[i];
+    }
+  }
+}
+
+TEST(KeptChains, TwoEntriesOfOneNameGiveTheFirstInChainOrder) {
+  // The second A.TXT is linked after C; once the first is deleted it is the one found.
+  const CardImage card = ImageScript::Build(KEPT_TREE + "file \\A.TXT\n");
+  RememberingVolume volume(card.bytes);
+  ASSERT_EQ(volume.MountImage(card.blockSize), 1);
+  DirectoryCursor cursor;
+  DirectoryEntry entry;
+  std::vector<EntryPointer> named;
+  for (uint16_t found = volume.FirstEntry(&cursor, &entry); found != 0;
+       found = volume.NextEntry(&cursor, &entry))
+    if (NameOf(entry) == "A.TXT") named.push_back(cursor.pointer);
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_EQ(volume.FindFile("A.TXT"), named[0]);
+  Delete(volume, "A.TXT");
+  EXPECT_EQ(volume.FindFile("A.TXT"), named[1]);
+  Delete(volume, "A.TXT");
+  EXPECT_EQ(volume.FindFile("A.TXT"), NO_ENTRY);
+}
+
+// Reads of directory entries the volume asks of its media.
+class CountedMedia : public MemoryMedia {
+ public:
+  using MemoryMedia::MemoryMedia;
+  uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override {
+    if (length == DirectoryEntry::SIZE) ++entryReads;
+    return MemoryMedia::Read(offset, length, buffer);
+  }
+  uint64_t entryReads = 0;
+};
+
+TEST(KeptChains, AFileAddedToALongDirectoryReadsNoMoreEntriesThanOneAddedToAShortOne) {
+  VolumeOnMedia<CountedMedia> volume(ImageScript::Build("card 16 8192\nformat\n").bytes);
+  volume.RememberStructures();
+  ASSERT_EQ(volume.MountImage(8192), 1);
+  std::vector<uint64_t> reads;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "F" + std::to_string(i);
+    const uint64_t before = volume.entryReads;
+    // As the copy onto the card does: look for the name, then make the file.
+    ASSERT_EQ(volume.FindFile(name.c_str()), NO_ENTRY);
+    CreateFile(volume, name.c_str());
+    reads.push_back(volume.entryReads - before);
+  }
+  EXPECT_LE(reads[299], reads[20]) << "file 300 against file 21";
+  EXPECT_EQ(Listing(volume).size(), 300u);
+}
+
+}  // namespace
