@@ -9,6 +9,7 @@
 // dots removed; characters not allowed become "_". The name part is cut so that it and a
 // "~N" tail fit in 8 characters (6 characters with N of one digit), and N is the lowest
 // number from 1 that gives a name not yet taken in the directory.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -103,7 +104,12 @@ std::string ShortNameGenerator::ShortNameFor(const std::string& longName) {
   if (IsShortName(longName) && taken_.insert(UpperAscii(longName)).second) return longName;
 
   const BasisName basis = MakeBasisName(longName);
-  for (uint32_t number = 1; number <= LAST_TAIL_NUMBER; ++number) {
+  // The tails tried depend only on the basis' first six characters and its extension.
+  // Names are never given back, so a tail found taken stays taken: the next search for
+  // the same basis goes on where this one stopped, and a directory of many names with one
+  // basis costs linear time.
+  uint32_t& number = nextTail_[basis.name.substr(0, SHORT_NAME_LENGTH - 2) + "." + basis.extension];
+  for (number = std::max<uint32_t>(number, 1); number <= LAST_TAIL_NUMBER; ++number) {
     const std::string tail = "~" + std::to_string(number);
     std::string candidate = basis.name.substr(0, SHORT_NAME_LENGTH - tail.size()) + tail;
     if (!basis.extension.empty()) candidate += "." + basis.extension;

@@ -275,7 +275,9 @@ TEST_F(DataFileTest, DetailsReadAtTheOpenAreThoseOfTheName) {
     ASSERT_EQ(host::GetHostFileAttributes(path.c_str(), &byName), 1) << c.name;
     EXPECT_EQ(details.attributes, byName) << c.name;
     char first = 0;
-    if (c.length > 0) EXPECT_EQ(host::ReadDataBlock(file, &first, 1), 1) << c.name;
+    if (c.length > 0) {
+      EXPECT_EQ(host::ReadDataBlock(file, &first, 1), 1) << c.name;
+    }
     host::CloseDataFile(file);
   }
 }

@@ -177,6 +177,20 @@ TEST(ShortName, HundredthClashHasFourNameCharacters) {
   EXPECT_EQ(given[99], "CLAS~100.TXT");
 }
 
+// The search for a free tail goes on where the last one for the same basis stopped: a name
+// reserved meanwhile, ahead of that point or behind it, is still never given out twice.
+TEST(ShortName, ReservationsBetweenGivenNamesArePassedOver) {
+  host::ShortNameGenerator generator;
+  EXPECT_EQ(generator.ShortNameFor("Long File Name.txt"), "LONGFI~1.TXT");
+  generator.Reserve("longfi~2.txt");
+  generator.Reserve("LONGFI~4.TXT");
+  EXPECT_EQ(generator.ShortNameFor("Long Fixed.txt"), "LONGFI~3.TXT");
+  EXPECT_EQ(generator.ShortNameFor("Long Fiction.txt"), "LONGFI~5.TXT");
+  EXPECT_EQ(generator.ShortNameFor("Long Fiction.doc"), "LONGFI~1.DOC");
+  generator.Reserve("LONGFI~1.TXT");  // already given: changes nothing
+  EXPECT_EQ(generator.ShortNameFor("Long File Name.txt"), "LONGFI~6.TXT");
+}
+
 TEST(ShortName, EveryGivenNameIsTaken) {
   host::ShortNameGenerator generator;
   EXPECT_FALSE(generator.IsTaken("README.TXT"));

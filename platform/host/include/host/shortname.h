@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -36,7 +38,8 @@ class ShortNameGenerator {
   std::string ShortNameFor(const std::string& longName);
 
  private:
-  std::set<std::string> taken_;  // upper case
+  std::set<std::string> taken_;               // upper case
+  std::map<std::string, uint32_t> nextTail_;  // by basis: the first tail not known taken
 };
 
 }  // namespace host
