@@ -75,8 +75,10 @@ DirectoryChain* DirectoryIndex::Start(EntryPointer directory, const EntryPlace& 
 bool DirectoryIndex::Append(DirectoryChain* chain, EntryPointer pointer, const EntryPlace& place,
                             const DirectoryEntry& entry) {
   try {
+    if (kept_ >= maxKept_) throw std::bad_alloc();
     const auto index = static_cast<uint32_t>(chain->nodes_.size());
     chain->nodes_.push_back(ChainNode{pointer, place, entry});
+    ++kept_;
     if (!chain->passed_.Visit(pointer)) throw std::bad_alloc();
     if (InForce(entry)) chain->names_[FieldsKey(entry.name, entry.extension)].push_back(index);
     AddWatches(chain->head_.pointer, index, place);
@@ -91,6 +93,7 @@ bool DirectoryIndex::Append(DirectoryChain* chain, EntryPointer pointer, const E
 void DirectoryIndex::Clear() {
   chains_.clear();
   watches_.clear();
+  kept_ = 0;
 }
 
 void DirectoryIndex::OutOfMemory() {
@@ -124,6 +127,7 @@ void DirectoryIndex::Drop(EntryPointer directory) {
   RemoveWatches(directory, HEAD, chain.head_.place);
   for (uint32_t node = 0; node < chain.nodes_.size(); ++node)
     RemoveWatches(directory, node, chain.nodes_[node].place);
+  kept_ -= static_cast<uint32_t>(chain.nodes_.size());
   chains_.erase(found);
 }
 
@@ -142,6 +146,7 @@ void DirectoryIndex::DropLastNode(DirectoryChain* chain, EntryPointer directory)
   chain->passed_.Forget(last.pointer);
   chain->next_ = last.pointer;
   chain->nodes_.pop_back();
+  --kept_;
 }
 
 // A write that puts back exactly what a walk read keeps the chain; any other write over

@@ -56,7 +56,14 @@ class DirectoryChain {
 
 class DirectoryIndex {
  public:
-  // False once memory ran out: nothing is kept from then on.
+  // Entries kept at most, over all chains: a few hundred bytes each, so that a card packed
+  // with tiny entries keeps the run's memory bounded. Past it the volume walks its chains
+  // as it does without an index.
+  static constexpr uint32_t MAX_KEPT_ENTRIES = 100000;
+
+  explicit DirectoryIndex(uint32_t maxKept = MAX_KEPT_ENTRIES) : maxKept_(maxKept) {}
+
+  // False once memory ran out or the limit was reached: nothing is kept from then on.
   bool Keeping() const { return !off_; }
   // The chain kept for the directory entry at `directory`, or null.
   DirectoryChain* Find(EntryPointer directory);
@@ -94,7 +101,9 @@ class DirectoryIndex {
                   const uint8_t* data);
   void OutOfMemory();
 
+  uint32_t maxKept_;
   bool off_ = false;
+  uint32_t kept_ = 0;  // nodes over all chains
   std::unordered_map<EntryPointer, DirectoryChain> chains_;
   std::multimap<uint32_t, Watch> watches_;  // by first byte
 };

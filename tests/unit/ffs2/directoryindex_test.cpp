@@ -203,6 +203,35 @@ TEST(DirectoryIndex, AWriteKeepsReadsAgainOrDropsWhatItMayHaveChanged) {
   }
 }
 
+// Entries dropped by a write no longer count against the limit; the one past the limit turns
+// the index off, so the volume walks as it does without one.
+TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
+  DirectoryIndex index(2);
+  DirectoryChain* chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
+  ASSERT_TRUE(index.Append(chain, FIRST, FIRST_PLACE, FirstRead()));
+  ASSERT_TRUE(index.Append(chain, LAST, LAST_PLACE, LastRead()));
+  DirectoryEntry withSibling = LastRead();
+  LinkSibling(&withSibling, MakeEntryPointer(1, 2));
+  const CardWrite linked = EntryWrite(LAST_PLACE, withSibling);
+  index.Written(linked.offset, DirectoryEntry::SIZE, linked.bytes.data(), true, INDEX_BLOCK_SIZE);
+  ASSERT_EQ(chain->Nodes().size(), 1u);
+  EXPECT_TRUE(index.Append(chain, LAST, LAST_PLACE, withSibling));
+
+  const std::vector<uint8_t> zeros(DirectoryEntry::SIZE, 0);
+  index.Written(FIRST_PLACE.entry, DirectoryEntry::SIZE, zeros.data(), true, INDEX_BLOCK_SIZE);
+  ASSERT_EQ(index.Find(DIRECTORY), nullptr);
+  chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
+  ASSERT_TRUE(index.Append(chain, FIRST, FIRST_PLACE, FirstRead()));
+  ASSERT_TRUE(index.Append(chain, LAST, LAST_PLACE, withSibling));
+  EXPECT_TRUE(index.Keeping());
+
+  EXPECT_FALSE(index.Append(chain, MakeEntryPointer(1, 2), EntryPlace{2048 + 400, 2048 + 2016, 400},
+                            LastRead()));
+  EXPECT_FALSE(index.Keeping());
+  EXPECT_EQ(index.Find(DIRECTORY), nullptr);
+  EXPECT_EQ(index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead()), nullptr);
+}
+
 TEST(DirectoryIndex, ALastEntryReadAgainIsWatchedAgain) {
   // After the last entry is read again at its new place, a write over its old place is
   // nothing to the chain, one over the new place is.
