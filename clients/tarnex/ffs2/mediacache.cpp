@@ -27,11 +27,19 @@ uint16_t MediaCache::Read(uint32_t offset, uint32_t length, void* buffer) {
 
 namespace {
 
-// True when writing `data` over `stored` turns no bit from 0 to 1. Without an early way
-// out the loop runs over whole vectors; a write that would set bits is rare.
+// True when writing `data` over `stored` turns no bit from 0 to 1. Eight bytes a step and
+// no way out early: a write that would set bits is rare.
 bool OnlyClearsBits(const uint8_t* stored, const uint8_t* data, size_t length) {
-  uint8_t setBits = 0;
-  for (size_t i = 0; i < length; ++i) setBits |= static_cast<uint8_t>(data[i] & ~stored[i]);
+  uint64_t setBits = 0;
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
+    uint64_t storedWord = 0;
+    uint64_t dataWord = 0;
+    std::memcpy(&storedWord, stored + i, sizeof storedWord);
+    std::memcpy(&dataWord, data + i, sizeof dataWord);
+    setBits |= dataWord & ~storedWord;
+  }
+  for (; i < length; ++i) setBits |= static_cast<uint8_t>(data[i] & ~stored[i]);
   return setBits == 0;
 }
 
