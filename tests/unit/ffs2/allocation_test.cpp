@@ -237,7 +237,7 @@ const IndexCase INDEX_CASES[] = {
     {"ties in wear among later blocks",
      FIVE + "trailer 0 erase=5\ntrailer 2 erase=2\ntrailer 3 erase=1\ntrailer 4 erase=1\n"},
     {"the least worn block is the last",
-     FIVE + "trailer 0 erase=3\ntrailer 2 erase=3\n" + "trailer 3 erase=3\ntrailer 4 erase=0\n"},
+     FIVE + "trailer 0 erase=3\ntrailer 2 erase=3\ntrailer 3 erase=3\ntrailer 4 erase=0\n"},
     {"wear 0 and the highest wear there is",
      FIVE + "trailer 0 erase=0xFFFFFFFF\ntrailer 2 erase=0\ntrailer 3 erase=0xFFFFFFFF\n"},
     {"bad blocks: unusable, wrong complement, a repeated number, a spare numbered 0xFFFF",
@@ -269,7 +269,8 @@ TEST(AllocationIndex, ChoosesAsTheWalkOverEveryBlockWhileBlocksFillUp) {
       granted += expected.result;
       ++step;
     }
-    ASSERT_NE(indexed.RememberedRooms(), nullptr) << c.name << ": the index was used";
+    ASSERT_NE(indexed.RememberedRooms(), nullptr) << c.name;
+    EXPECT_TRUE(indexed.RememberedRooms()->Built()) << c.name << ": the index was used";
     EXPECT_GT(granted, 10) << c.name << ": the steps allocated";
     EXPECT_LT(granted, step) << c.name << ": the card filled up";
     EXPECT_TRUE(plain.Image() == indexed.Image()) << c.name;
