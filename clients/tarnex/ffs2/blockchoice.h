@@ -14,8 +14,17 @@ struct BlockChoice {
   BlockSpace space;
 };
 
+// Room for `size` bytes: the data and its allocation entry.
+inline uint64_t RoomFor(uint16_t size) {
+  return uint64_t{size} + AllocationEntry::SIZE;
+}
+// A block with no more than an allocation entry's room takes nothing.
+constexpr uint32_t LEAST_ROOM_TAKEN = AllocationEntry::SIZE + 1;
+
 // Room for `size` bytes means free space of at least size + 6 (the data and its
 // allocation entry). Equal wear keeps the lower block. A block whose logical number an
 // earlier usable block already carries is never chosen: pointers into it would reach
-// that other block.
+// that other block. A volume that remembers its structures keeps the room of its blocks
+// in an index and reads again only the blocks written since the last choice, in the order
+// and with the result of the walk over every block.
 BlockChoice ChooseBlock(Ffs2Volume& volume, uint16_t size);

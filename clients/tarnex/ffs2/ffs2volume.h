@@ -120,6 +120,11 @@ class Ffs2Volume {
   OpenFile* FindOpenFile(uint16_t handle) const { return openFiles_.Find(handle); }
   const OpenFileTable& OpenFiles() const { return openFiles_; }
 
+  // --- Allocation's index of block room ---
+  // Kept with the remembered structures; null while the volume reads the card again for
+  // everything.
+  RoomIndex* RememberedRooms() { return remember_ ? memo_.Rooms() : nullptr; }
+
  private:
   enum class Lookup { Found, Absent, ReadFailed };
 

@@ -14,12 +14,12 @@ uint16_t MediaCache::Read(uint32_t offset, uint32_t length, void* buffer) {
   uint32_t at = offset;
   while (at < end) {
     const uint32_t page = at / PAGE_SIZE;
-    const Page* cached = Load(page);
-    if (cached == nullptr) return read_(offset, length, buffer);
+    const uint32_t slot = Load(page);
+    if (slot == NO_SLOT) return read_(offset, length, buffer);
+    const Slot& cached = slots_[slot];
     const uint32_t inPage = at - page * PAGE_SIZE;
-    const uint32_t n =
-        static_cast<uint32_t>(std::min<uint64_t>(end - at, cached->bytes.size() - inPage));
-    std::memcpy(out + (at - offset), cached->bytes.data() + inPage, n);
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(end - at, cached.size - inPage));
+    std::memcpy(out + (at - offset), cached.bytes.get() + inPage, n);
     at += n;
   }
   return 1;
@@ -27,11 +27,20 @@ uint16_t MediaCache::Read(uint32_t offset, uint32_t length, void* buffer) {
 
 namespace {
 
-// True when writing `data` over `stored` turns no bit from 0 to 1.
+// True when writing `data` over `stored` turns no bit from 0 to 1. Eight bytes a step and
+// no way out early: a write that would set bits is rare.
 bool OnlyClearsBits(const uint8_t* stored, const uint8_t* data, size_t length) {
-  for (size_t i = 0; i < length; ++i)
-    if ((data[i] & ~stored[i]) != 0) return false;
-  return true;
+  uint64_t setBits = 0;
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
+    uint64_t storedWord = 0;
+    uint64_t dataWord = 0;
+    std::memcpy(&storedWord, stored + i, sizeof storedWord);
+    std::memcpy(&dataWord, data + i, sizeof dataWord);
+    setBits |= dataWord & ~storedWord;
+  }
+  for (; i < length; ++i) setBits |= static_cast<uint8_t>(data[i] & ~stored[i]);
+  return setBits == 0;
 }
 
 }  // namespace
@@ -42,12 +51,12 @@ void MediaCache::Written(uint32_t offset, uint32_t length, const void* data, boo
   const uint64_t end = uint64_t{offset} + length;
   const uint32_t last = static_cast<uint32_t>((end - 1) / PAGE_SIZE);
   for (uint32_t page = offset / PAGE_SIZE; page <= last; ++page) {
-    auto found = pages_.find(page);
-    if (found == pages_.end()) continue;
+    const uint32_t slot = SlotOf(page);
+    if (slot == NO_SLOT) continue;
     const uint64_t pageStart = uint64_t{page} * PAGE_SIZE;
     const uint64_t from = std::max<uint64_t>(offset, pageStart);
-    const uint64_t to = std::min<uint64_t>(end, pageStart + found->second.bytes.size());
-    uint8_t* cached = found->second.bytes.data() + (from - pageStart);
+    const uint64_t to = std::min<uint64_t>(end, pageStart + slots_[slot].size);
+    uint8_t* cached = slots_[slot].bytes.get() + (from - pageStart);
     const uint8_t* written = bytes + (from - offset);
     if (succeeded && to > from && OnlyClearsBits(cached, written, to - from)) {
       std::memcpy(cached, written, to - from);
@@ -61,27 +70,77 @@ void MediaCache::Written(uint32_t offset, uint32_t length, const void* data, boo
   }
 }
 
-const MediaCache::Page* MediaCache::Load(uint32_t page) {
-  auto found = pages_.find(page);
-  if (found != pages_.end()) {
-    useOrder_.splice(useOrder_.begin(), useOrder_, found->second.age);
-    return &found->second;
+uint32_t MediaCache::SlotOf(uint32_t page) const {
+  return page < slotOfPage_.size() ? slotOfPage_[page] : NO_SLOT;
+}
+
+uint32_t MediaCache::Load(uint32_t page) {
+  const uint32_t found = SlotOf(page);
+  if (found != NO_SLOT) {
+    if (found != newest_) {
+      Unlink(found);
+      MakeNewest(found);
+    }
+    return found;
   }
+  if (slotOfPage_.empty())
+    slotOfPage_.assign((uint64_t{mediaSize_} + PAGE_SIZE - 1) / PAGE_SIZE, NO_SLOT);
   const uint64_t start = uint64_t{page} * PAGE_SIZE;
   const uint32_t size = static_cast<uint32_t>(std::min<uint64_t>(PAGE_SIZE, mediaSize_ - start));
-  std::vector<uint8_t> bytes(size);
-  if (read_(static_cast<uint32_t>(start), size, bytes.data()) == 0) return nullptr;
-  if (pages_.size() >= pageLimit_) Drop(useOrder_.back());
-  useOrder_.push_front(page);
-  Page& stored = pages_[page];
-  stored.bytes = std::move(bytes);
-  stored.age = useOrder_.begin();
-  return &stored;
+  if (!spare_) spare_ = std::make_unique<uint8_t[]>(PAGE_SIZE);
+  if (read_(static_cast<uint32_t>(start), size, spare_.get()) == 0) return NO_SLOT;
+  if (kept_ >= pageLimit_) Drop(slots_[oldest_].page);
+  uint32_t slot = NO_SLOT;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& stored = slots_[slot];
+  std::swap(stored.bytes, spare_);
+  stored.page = page;
+  stored.size = size;
+  slotOfPage_[page] = slot;
+  ++kept_;
+  MakeNewest(slot);
+  return slot;
 }
 
 void MediaCache::Drop(uint32_t page) {
-  auto found = pages_.find(page);
-  if (found == pages_.end()) return;
-  useOrder_.erase(found->second.age);
-  pages_.erase(found);
+  const uint32_t slot = SlotOf(page);
+  if (slot == NO_SLOT) return;
+  Unlink(slot);
+  slotOfPage_[page] = NO_SLOT;
+  --kept_;
+  // The buffer of a dropped page serves the next read in the spare's place, or waits in
+  // its slot for the next page.
+  if (!spare_) std::swap(spare_, slots_[slot].bytes);
+  freeSlots_.push_back(slot);
+}
+
+void MediaCache::Unlink(uint32_t slot) {
+  Slot& s = slots_[slot];
+  if (s.newer != NO_SLOT) {
+    slots_[s.newer].older = s.older;
+  } else {
+    newest_ = s.older;
+  }
+  if (s.older != NO_SLOT) {
+    slots_[s.older].newer = s.newer;
+  } else {
+    oldest_ = s.newer;
+  }
+  s.newer = NO_SLOT;
+  s.older = NO_SLOT;
+}
+
+void MediaCache::MakeNewest(uint32_t slot) {
+  Slot& s = slots_[slot];
+  s.newer = NO_SLOT;
+  s.older = newest_;
+  if (newest_ != NO_SLOT) slots_[newest_].newer = slot;
+  newest_ = slot;
+  if (oldest_ == NO_SLOT) oldest_ = slot;
 }

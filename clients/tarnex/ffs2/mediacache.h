@@ -6,8 +6,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <list>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 class MediaCache {
@@ -30,17 +29,35 @@ class MediaCache {
   void Written(uint32_t offset, uint32_t length, const void* data, bool succeeded);
 
  private:
-  struct Page {
-    std::vector<uint8_t> bytes;
-    std::list<uint32_t>::iterator age;  // place in the use order
+  static constexpr uint32_t NO_SLOT = 0xFFFFFFFF;
+
+  // A kept page. The slots form a list in the order of use, the most recent first; a
+  // dropped page leaves its slot, and the slot's buffer, to the next page read.
+  struct Slot {
+    uint32_t page = 0;
+    uint32_t size = 0;  // the last page of the media may be short
+    uint32_t newer = NO_SLOT;
+    uint32_t older = NO_SLOT;
+    std::unique_ptr<uint8_t[]> bytes;
   };
 
-  const Page* Load(uint32_t page);
+  // The slot holding the page, read from the card when it is not kept; NO_SLOT when the
+  // card cannot give it.
+  uint32_t Load(uint32_t page);
+  uint32_t SlotOf(uint32_t page) const;
   void Drop(uint32_t page);
+  void Unlink(uint32_t slot);
+  void MakeNewest(uint32_t slot);
 
   uint32_t mediaSize_;
   Transfer read_;
   uint32_t pageLimit_;
-  std::unordered_map<uint32_t, Page> pages_;
-  std::list<uint32_t> useOrder_;  // most recently used first
+  std::vector<uint32_t> slotOfPage_;  // by page number; made at the first read
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  uint32_t kept_ = 0;
+  uint32_t newest_ = NO_SLOT;
+  uint32_t oldest_ = NO_SLOT;
+  // A page is read here first, so that a failed read costs no kept page.
+  std::unique_ptr<uint8_t[]> spare_;
 };

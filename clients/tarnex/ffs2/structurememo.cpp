@@ -5,6 +5,7 @@ void StructureMemo::Reset(uint32_t blockCount, uint32_t blockSize) {
   trailers_.assign(blockCount, std::nullopt);
   spaces_.assign(blockCount, std::nullopt);
   map_.reset();
+  rooms_.Forget();
 }
 
 void StructureMemo::Written(uint64_t offset, uint32_t length) {
@@ -17,6 +18,9 @@ void StructureMemo::Written(uint64_t offset, uint32_t length) {
     if (end > trailerStart) {
       trailers_[block].reset();
       map_.reset();
+      rooms_.Forget();
+    } else {
+      rooms_.Changed(static_cast<uint32_t>(block));
     }
   }
 }

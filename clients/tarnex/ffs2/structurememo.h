@@ -1,6 +1,7 @@
 // What a volume has worked out about its blocks (trailers, the room of each block, where
-// each logical block lies), kept while nothing is written there. Used while a command
-// holds its card: only this process writes it, and every write goes through Written.
+// each logical block lies, the index allocation chooses blocks by), kept while nothing is
+// written there. Used while a command holds its card: only this process writes it, and
+// every write goes through Written.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "ffs2/blockspace.h"
 #include "ffs2/blocktrailer.h"
+#include "ffs2/roomindex.h"
 
 // Where logical blocks lie: the first usable physical block carrying each number among the
 // blocks searched so far, in ascending order, as a search for each number would find it.
@@ -40,9 +42,13 @@ class StructureMemo {
   // The map, made empty when there is none.
   LogicalMap& Map();
 
+  // The index of block room, or null while nothing is remembered.
+  RoomIndex* Rooms() { return trailers_.empty() ? nullptr : &rooms_; }
+
  private:
   uint32_t blockSize_ = 0;
   std::vector<std::optional<std::optional<BlockTrailer>>> trailers_;
   std::vector<std::optional<BlockSpace>> spaces_;
   std::optional<LogicalMap> map_;
+  RoomIndex rooms_;
 };

@@ -1,8 +1,13 @@
-// Free space of a block and the choice of block for new data.
+// Free space of a block and the choice of block for new data, by a volume that reads
+// every block for each choice and by one that keeps an index of block room.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "ffs2/blockspace.h"
 #include "ffs2/volumefixture.h"
+#include "stoppingmedia.h"
 
 namespace {
 
@@ -177,6 +182,162 @@ TEST(Allocate, ATwoBlockCardAllocatesInBlockZeroOnly) {
     EXPECT_EQ(PointerBlock(pointer), 0);
     EXPECT_EQ(PointerIndex(pointer), 2 + i);
   }
+}
+
+// One allocation step and what came of it.
+struct AllocationStep {
+  uint16_t size;
+  bool mustFit;
+};
+
+struct AllocationOutcome {
+  uint16_t result;
+  EntryPointer pointer;
+  uint16_t granted;
+  uint32_t status;
+  bool operator==(const AllocationOutcome& other) const {
+    return result == other.result && pointer == other.pointer && granted == other.granted &&
+           status == other.status;
+  }
+};
+
+// Allocates and, like a file write, fills the piece granted, so that every step writes
+// both the allocation table and the data of its block.
+AllocationOutcome AllocateAndFill(Ffs2Volume& volume, const AllocationStep& step) {
+  AllocationOutcome outcome{0, NO_ENTRY, 0, 0};
+  outcome.result = volume.Allocate(&outcome.pointer, step.size, step.mustFit, &outcome.granted);
+  outcome.status = volume.status;
+  if (outcome.result != 0 && outcome.granted != 0) {
+    const ffs2test::Bytes data =
+        ffs2test::Pattern(outcome.granted, static_cast<uint8_t>(step.size));
+    volume.WriteEntry(outcome.pointer, data.data(), outcome.granted);
+  }
+  return outcome;
+}
+
+// Sizes that fill 512-byte blocks unevenly: blocks fill up one after the other, pieces
+// are split, a full card refuses.
+std::vector<AllocationStep> FillingSteps() {
+  std::vector<AllocationStep> steps;
+  const uint16_t sizes[] = {33, 25, 200, 0, 470, 7, 120, 33, 480, 1, 300, 25, 90, 492};
+  for (int round = 0; round < 6; ++round)
+    for (uint16_t size : sizes) steps.push_back({size, (size + round) % 3 != 0});
+  return steps;
+}
+
+struct IndexCase {
+  const char* name;
+  std::string image;
+  uint64_t unreadableFrom = UINT64_MAX;  // card reads of [from, to) fail
+  uint64_t unreadableTo = UINT64_MAX;
+};
+
+const IndexCase INDEX_CASES[] = {
+    {"equal wear everywhere", FIVE},
+    {"ties in wear among later blocks",
+     FIVE + "trailer 0 erase=5\ntrailer 2 erase=2\ntrailer 3 erase=1\ntrailer 4 erase=1\n"},
+    {"the least worn block is the last",
+     FIVE + "trailer 0 erase=3\ntrailer 2 erase=3\ntrailer 3 erase=3\ntrailer 4 erase=0\n"},
+    {"wear 0 and the highest wear there is",
+     FIVE + "trailer 0 erase=0xFFFFFFFF\ntrailer 2 erase=0\ntrailer 3 erase=0xFFFFFFFF\n"},
+    {"bad blocks: unusable, wrong complement, a repeated number, a spare numbered 0xFFFF",
+     FIVE + "trailer 2 status=0xC3CF\ntrailer 2 erase=0\ntrailer 3 complement=0x0001\n" +
+         "trailer 3 erase=0\ntrailer 4 logical=1\ntrailer 4 erase=0\n" +
+         "trailer 1 complement=0\ntrailer 1 erase=0\n"},
+    {"a repeated number that an unusable block carried first",
+     FIVE + "trailer 2 status=0xC3CF\ntrailer 4 logical=1\ntrailer 4 erase=0\n"},
+    {"an unreadable trailer", FIVE + "trailer 3 erase=0\n", 4 * 512 - 14, 4 * 512},
+    {"an unreadable allocation table", FIVE + "trailer 3 erase=0\n", 4 * 512 - 20, 4 * 512 - 14},
+    {"blocks nearly full from the start", FIVE + "fill 0 400\nfill 1 480\nfill 2 470\n"},
+};
+
+TEST(AllocationIndex, ChoosesAsTheWalkOverEveryBlockWhileBlocksFillUp) {
+  for (const IndexCase& c : INDEX_CASES) {
+    const ffs2test::CardImage card = ImageScript::Build(c.image);
+    MemoryVolume plain(card.bytes);
+    MemoryVolume indexed(card.bytes);
+    indexed.RememberStructures();
+    for (MemoryVolume* volume : {&plain, &indexed}) {
+      volume->FailReadsIn(c.unreadableFrom, c.unreadableTo);
+      ASSERT_EQ(volume->MountImage(card.blockSize), 1) << c.name;
+    }
+    int granted = 0;
+    int step = 0;
+    for (const AllocationStep& s : FillingSteps()) {
+      const AllocationOutcome expected = AllocateAndFill(plain, s);
+      EXPECT_TRUE(AllocateAndFill(indexed, s) == expected) << c.name << ", step " << step;
+      granted += expected.result;
+      ++step;
+    }
+    ASSERT_NE(indexed.RememberedRooms(), nullptr) << c.name;
+    EXPECT_TRUE(indexed.RememberedRooms()->Built()) << c.name << ": the index was used";
+    EXPECT_GT(granted, 10) << c.name << ": the steps allocated";
+    EXPECT_LT(granted, step) << c.name << ": the card filled up";
+    EXPECT_TRUE(plain.Image() == indexed.Image()) << c.name;
+  }
+}
+
+// Block 3 (logical 2) holds a structure over its own trailer; block 4, the least worn,
+// carries number 2 as well and so is never chosen while block 3 carries it.
+const std::string TRAILER_IN_A_STRUCTURE =
+    FIVE + "trailer 4 logical=2\ntrailer 4 erase=0\nalloc 2 0 status=0xBF offset=498 length=14\n";
+
+TEST(AllocationIndex, AStructureWrittenOverATrailerChangesWhichBlocksMayBeChosen) {
+  const ffs2test::CardImage card = ImageScript::Build(TRAILER_IN_A_STRUCTURE);
+  MemoryVolume plain(card.bytes);
+  MemoryVolume indexed(card.bytes);
+  indexed.RememberStructures();
+  for (MemoryVolume* volume : {&plain, &indexed}) {
+    ASSERT_EQ(volume->MountImage(card.blockSize), 1);
+    const AllocationOutcome before = AllocateAndFill(*volume, {40, true});
+    EXPECT_EQ(PointerBlock(before.pointer), 0) << "block 4 is not chosen yet";
+    // Number 0 from now on: block 4 is the first to carry number 2.
+    BlockTrailer trailer;
+    ASSERT_EQ(volume->ReadTrailer(3, &trailer), 1);
+    trailer.logicalBlock = 0;
+    uint8_t bytes[BlockTrailer::SIZE];
+    trailer.Encode(bytes);
+    ASSERT_EQ(volume->WriteEntry(MakeEntryPointer(2, 0), bytes, BlockTrailer::SIZE), 1);
+  }
+  for (int step = 0; step < 3; ++step) {
+    const AllocationOutcome expected = AllocateAndFill(plain, {40, true});
+    EXPECT_EQ(PointerBlock(expected.pointer), 2) << "block 4 now";
+    EXPECT_TRUE(AllocateAndFill(indexed, {40, true}) == expected) << step;
+  }
+  EXPECT_TRUE(plain.Image() == indexed.Image());
+}
+
+TEST(AllocationIndex, MediaThatStopsWhileAChangedBlockIsReadEndsTheChoiceAsTheWalkWould) {
+  // The first piece goes to block 3, the least worn; reading its table again then fails
+  // and the media stops answering. Block 4 is the next least worn and read afresh.
+  const ffs2test::CardImage card = ImageScript::Build(
+      FIVE + "trailer 0 erase=9\ntrailer 2 erase=5\ntrailer 3 erase=2\ntrailer 4 erase=3\n");
+  VolumeOnMedia<MemoryMedia> plain(card.bytes);
+  VolumeOnMedia<ffs2test::StoppingMedia> indexed(card.bytes, true);
+  indexed.RememberStructures();
+  ASSERT_EQ(plain.MountImage(card.blockSize), 1);
+  ASSERT_EQ(indexed.MountImage(card.blockSize), 1);
+  const AllocationOutcome first = AllocateAndFill(plain, {40, true});
+  EXPECT_EQ(PointerBlock(first.pointer), 2);
+  EXPECT_TRUE(AllocateAndFill(indexed, {40, true}) == first);
+
+  const uint64_t tableEnd = 4 * 512 - BlockTrailer::SIZE;
+  plain.FailReadsIn(tableEnd - 6, tableEnd);
+  indexed.FailReadsIn(tableEnd - 6, tableEnd);
+  const AllocationOutcome expected = AllocateAndFill(plain, {40, true});
+  EXPECT_EQ(PointerBlock(expected.pointer), 3);
+  const uint64_t readsBefore = indexed.Reads();
+  AllocationOutcome outcome{0, NO_ENTRY, 0, 0};
+  outcome.result = indexed.Allocate(&outcome.pointer, 40, true, &outcome.granted);
+  outcome.status = indexed.status;
+  EXPECT_EQ(indexed.RememberedRooms(), nullptr) << "nothing is remembered any more";
+  // The blocks before the failed one as remembered; block 4 after it read again: its
+  // trailer and the one entry of its table.
+  EXPECT_EQ(indexed.Reads() - readsBefore, 2u);
+  EXPECT_TRUE(outcome == expected);
+  const ffs2test::Bytes data = ffs2test::Pattern(outcome.granted, 40);
+  indexed.WriteEntry(outcome.pointer, data.data(), outcome.granted);
+  EXPECT_TRUE(plain.Image() == indexed.Image());
 }
 
 }  // namespace

@@ -7,25 +7,11 @@
 
 #include "ffs2/ffs2image.h"
 #include "ffs2/memoryvolume.h"
+#include "stoppingmedia.h"
 
 namespace {
 
-// Memory media that, like a pulled card, counts as stopped from its first failed read.
-class StoppingMedia : public MemoryMedia {
- public:
-  StoppingMedia(std::vector<uint8_t> image, bool stops)
-      : MemoryMedia(std::move(image)), stops_(stops) {}
-  uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override {
-    const uint16_t result = MemoryMedia::Read(offset, length, buffer);
-    if (result == 0 && stops_) stopped_ = true;
-    return result;
-  }
-  bool StoppedAnswering() const override { return stopped_; }
-
- private:
-  bool stops_;
-  bool stopped_ = false;
-};
+using ffs2test::StoppingMedia;
 
 TEST(VolumeMedia, AfterMediaStoppedAnsweringTheCardIsReadAfresh) {
   // The file lies in the last block, whose trailer is first read by the lookup.

@@ -1,0 +1,225 @@
+// The page cache: which pieces the card is asked for, in what order pages give way, and
+// that what the cache answers is always what the card holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <list>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ffs2/mediacache.h"
+#include "ffs2/memorymedia.h"
+
+namespace {
+
+constexpr uint32_t PAGE = MediaCache::PAGE_SIZE;
+
+// Memory media read through a cache, with every read the card is asked for logged.
+struct CachedCard {
+  CachedCard(uint32_t size, uint32_t pageLimit)
+      : media(Image(size)),
+        cache(
+            size,
+            [this](uint32_t offset, uint32_t length, void* buffer) {
+              cardReads.emplace_back(offset, length);
+              return media.Read(offset, length, buffer);
+            },
+            pageLimit) {}
+
+  static std::vector<uint8_t> Image(uint32_t size) {
+    std::vector<uint8_t> image(size);
+    for (uint32_t i = 0; i < size; ++i) image[i] = static_cast<uint8_t>(0xF0 | (i * 13 + i / 97));
+    return image;
+  }
+
+  // Reads through the cache; the answer must be the card's bytes.
+  void Read(uint32_t offset, uint32_t length) {
+    std::vector<uint8_t> got(length);
+    ASSERT_EQ(cache.Read(offset, length, got.data()), 1) << offset;
+    const auto& image = media.Image();
+    ASSERT_TRUE(std::equal(got.begin(), got.end(), image.begin() + offset)) << offset;
+  }
+
+  void Write(uint32_t offset, std::vector<uint8_t> data) {
+    const uint16_t result = media.Write(offset, static_cast<uint32_t>(data.size()), data.data());
+    cache.Written(offset, static_cast<uint32_t>(data.size()), data.data(), result != 0);
+  }
+
+  MemoryMedia media;
+  MediaCache cache;
+  std::vector<std::pair<uint32_t, uint32_t>> cardReads;
+};
+
+using Reads = std::vector<std::pair<uint32_t, uint32_t>>;
+
+struct CacheCase {
+  const char* name;
+  uint32_t mediaSize;
+  uint32_t pageLimit;
+  // Steps: "r offset length", "w offset byte count" (count bytes of that value),
+  // "fail from to" (card reads of the range fail), "heal".
+  std::vector<std::string> steps;
+  Reads cardReads;
+};
+
+const CacheCase CACHE_CASES[] = {
+    {"a page read once serves the reads inside it",
+     4 * PAGE,
+     4,
+     {"r 10 20", "r 4000 96", "r 0 4096"},
+     {{0, PAGE}}},
+    {"a read across a page end reads both pages",
+     4 * PAGE,
+     4,
+     {"r 4090 12", "r 8000 10"},
+     {{0, PAGE}, {PAGE, PAGE}}},
+    {"the last page of the media is short", 2 * PAGE + 100, 4, {"r 8200 50"}, {{2 * PAGE, 100}}},
+    {"a read longer than a page goes to the card and keeps no page",
+     4 * PAGE,
+     4,
+     {"r 0 4097", "r 0 4"},
+     {{0, PAGE + 1}, {0, PAGE}}},
+    {"the page used longest ago gives way",
+     8 * PAGE,
+     2,
+     {"r 0 4", "r 4096 4", "r 0 4", "r 8192 4", "r 0 4", "r 4096 4"},
+     {{0, PAGE}, {PAGE, PAGE}, {2 * PAGE, PAGE}, {PAGE, PAGE}}},
+    {"with one page each new page takes its place",
+     8 * PAGE,
+     1,
+     {"r 0 4", "r 4096 4", "r 0 4", "r 0 4"},
+     {{0, PAGE}, {PAGE, PAGE}, {0, PAGE}}},
+    {"a page the card cannot give falls back to the bytes asked for and costs no page",
+     8 * PAGE,
+     1,
+     {"r 0 4", "fail 4096 4100", "r 4100 8", "heal", "r 0 4", "r 4100 8"},
+     {{0, PAGE}, {PAGE, PAGE}, {4100, 8}, {PAGE, PAGE}}},
+    {"a write that clears bits is taken into the page",
+     4 * PAGE,
+     4,
+     {"r 0 4", "w 100 0x30 50", "r 90 70"},
+     {{0, PAGE}}},
+    {"a write that would set bits is read back",
+     4 * PAGE,
+     4,
+     {"r 0 4", "w 100 0xFF 50", "r 90 70"},
+     {{0, PAGE}, {100, 50}}},
+    {"a write over two kept pages is taken into both",
+     4 * PAGE,
+     4,
+     {"r 4000 200", "w 4090 0x00 20", "r 4000 200"},
+     {{0, PAGE}, {PAGE, PAGE}}},
+    {"a write longer than a page drops the kept pages under it",
+     4 * PAGE,
+     4,
+     {"r 0 4", "r 8192 4", "w 10 0xFF 9000", "r 0 4", "r 8192 4"},
+     {{0, PAGE}, {2 * PAGE, PAGE}, {0, PAGE}, {2 * PAGE, PAGE}}},
+    {"a dropped page leaves no gap in the use order",
+     8 * PAGE,
+     2,
+     {"r 0 4", "r 4096 4", "w 4096 0xFF 5000", "r 8192 4", "r 12288 4", "r 8192 4", "r 0 4"},
+     {{0, PAGE}, {PAGE, PAGE}, {2 * PAGE, PAGE}, {3 * PAGE, PAGE}, {0, PAGE}}},
+    {"a write into a page not kept reads nothing",
+     4 * PAGE,
+     4,
+     {"w 100 0xFF 10", "r 100 10"},
+     {{0, PAGE}}},
+};
+
+TEST(MediaCache, AsksTheCardForPagesAsExpected) {
+  for (const CacheCase& c : CACHE_CASES) {
+    CachedCard card(c.mediaSize, c.pageLimit);
+    for (const std::string& step : c.steps) {
+      std::istringstream in(step);
+      std::string what;
+      uint32_t a = 0, b = 0, count = 0;
+      in >> what;
+      in.unsetf(std::ios::basefield);  // numbers in decimal or 0x hex
+      in >> a >> b >> count;
+      if (what == "r") {
+        card.Read(a, b);
+      } else if (what == "w") {
+        card.Write(a, std::vector<uint8_t>(count, static_cast<uint8_t>(b)));
+      } else if (what == "fail") {
+        card.media.FailReadsIn(a, b);
+      } else {
+        card.media.FailReadsIn(UINT64_MAX, UINT64_MAX);
+      }
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(card.cardReads, c.cardReads) << c.name;
+  }
+}
+
+// The use order as a plain list of page numbers, most recent first.
+class UseOrder {
+ public:
+  explicit UseOrder(size_t limit) : limit_(limit) {}
+  // True when the page had to be read.
+  bool Use(uint32_t page) {
+    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
+      if (*it == page) {
+        pages_.splice(pages_.begin(), pages_, it);
+        return false;
+      }
+    }
+    if (pages_.size() >= limit_) pages_.pop_back();
+    pages_.push_front(page);
+    return true;
+  }
+  void Drop(uint32_t page) { pages_.remove(page); }
+
+ private:
+  size_t limit_;
+  std::list<uint32_t> pages_;
+};
+
+TEST(MediaCache, ManyReadsAndWritesReadWhatTheCardHoldsAndOnlyPagesLeastRecentlyUsed) {
+  constexpr uint32_t PAGES = 24;
+  for (uint32_t limit : {1u, 3u, 7u, 30u}) {
+    std::mt19937 random(limit);
+    CachedCard card(PAGES * PAGE - 300, limit);
+    UseOrder order(limit);
+    Reads expected;
+    for (int step = 0; step < 3000; ++step) {
+      const uint32_t size = PAGES * PAGE - 300;
+      const uint32_t length = 1 + random() % 64;
+      const uint32_t offset = random() % (size - length);
+      if (random() % 4 == 0) {
+        if (random() % 8 != 0) {
+          // A small write that only clears bits is taken into its kept pages.
+          std::vector<uint8_t> data(card.media.Image().begin() + offset,
+                                    card.media.Image().begin() + offset + length);
+          for (uint8_t& byte : data) byte &= static_cast<uint8_t>(random());
+          card.Write(offset, data);
+          continue;
+        }
+        // A write longer than a page drops each kept page under it whose bytes it changes
+        // otherwise than by clearing bits.
+        const uint32_t n = static_cast<uint32_t>(PAGE + 1 + random() % PAGE);
+        const uint32_t at = static_cast<uint32_t>(random() % (size - n));
+        for (uint32_t page = at / PAGE; page <= (at + n - 1) / PAGE; ++page) {
+          const uint32_t from = std::max(at, page * PAGE);
+          const uint32_t to = std::min({at + n, page * PAGE + PAGE, size});
+          const auto& image = card.media.Image();
+          if (!std::all_of(image.begin() + from, image.begin() + to,
+                           [](uint8_t byte) { return byte == 0xFF; }))
+            order.Drop(page);
+        }
+        card.Write(at, std::vector<uint8_t>(n, 0xFF));
+        continue;
+      }
+      card.Read(offset, length);
+      if (HasFatalFailure()) return;
+      for (uint32_t page = offset / PAGE; page <= (offset + length - 1) / PAGE; ++page)
+        if (order.Use(page)) expected.emplace_back(page * PAGE, std::min(PAGE, size - page * PAGE));
+    }
+    EXPECT_EQ(card.cardReads, expected) << "limit " << limit;
+  }
+}
+
+}  // namespace
