@@ -124,9 +124,14 @@ TEST_F(NamedMutex, ANameReplacedAfterTheFirstLockIsLookedAtByTheNextRunOnly) {
     const std::string target = sub + "/target";
     ASSERT_TRUE(host::NamedMutexLock(LOCK_NAME).Held()) << c.what;
     ASSERT_EQ(::unlink(lockFile.c_str()), 0);
-    if (std::string(c.what) == "link") ASSERT_EQ(::symlink(target.c_str(), lockFile.c_str()), 0);
-    if (std::string(c.what) == "fifo") ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
-    if (std::string(c.what) == "file") ASSERT_EQ(::close(::creat(lockFile.c_str(), 0600)), 0);
+    const std::string what = c.what;
+    if (what == "link") {
+      ASSERT_EQ(::symlink(target.c_str(), lockFile.c_str()), 0);
+    } else if (what == "fifo") {
+      ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
+    } else if (what == "file") {
+      ASSERT_EQ(::close(::creat(lockFile.c_str(), 0600)), 0);
+    }
 
     EXPECT_TRUE(host::NamedMutexLock(LOCK_NAME).Held()) << c.what;
     const pid_t child = ::fork();
