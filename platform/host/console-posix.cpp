@@ -2,11 +2,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "host/console.h"
+#include "redirectedstdout.h"
 #include "utf16join.h"
 
 namespace host {
@@ -19,6 +21,7 @@ bool cursorHidden = false;
 bool cursorRestoreRegistered = false;
 
 void WriteBytes(const char* bytes) {
+  if (!stdoutIsTerminal) MakeRoomInStdout(std::strlen(bytes));
   std::fputs(bytes, stdout);
   if (stdoutIsTerminal) std::fflush(stdout);
   std::clearerr(stdout);  // a failed write (closed pipe, full disk) is not reported
@@ -64,6 +67,12 @@ void InitConsole() {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
   stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+  if (!stdoutIsTerminal) BufferRedirectedStdout();
+}
+
+bool StdoutWrittenAtOnce() {
+  InitConsole();
+  return stdoutIsTerminal;
 }
 
 bool StdoutIsCharDevice() {
@@ -78,6 +87,7 @@ uint16_t ConsoleRows() {
 
 void WriteStdout(char c) {
   InitConsole();
+  if (!stdoutIsTerminal) MakeRoomInStdout(1);
   std::fputc(static_cast<unsigned char>(c), stdout);
   if (stdoutIsTerminal) std::fflush(stdout);
   std::clearerr(stdout);
@@ -96,8 +106,7 @@ void WriteStdoutWide(uint16_t ch) {
 }
 
 void FlushStdout() {
-  std::fflush(stdout);
-  std::clearerr(stdout);
+  WriteOutStdout();
 }
 
 bool SetCursor(uint16_t sizePercent, bool visible) {

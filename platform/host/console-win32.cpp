@@ -8,12 +8,11 @@
 #include <cstdlib>
 
 #include "host/console.h"
+#include "redirectedstdout.h"
 #include "utf16join.h"
 
 namespace host {
 namespace {
-
-constexpr size_t REDIRECTED_BUFFER_SIZE = 4096;
 
 bool initialised = false;
 bool stdoutIsConsole = false;
@@ -33,6 +32,7 @@ bool IsConsole(HANDLE handle) {
 }
 
 void WriteBytes(const char* bytes, int length) {
+  if (!stdoutIsConsole) MakeRoomInStdout(static_cast<size_t>(length));
   std::fwrite(bytes, 1, static_cast<size_t>(length), stdout);
   if (stdoutIsConsole) std::fflush(stdout);
   std::clearerr(stdout);  // a failed write (closed pipe, full disk) is not reported
@@ -79,9 +79,12 @@ void InitConsole() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   stdoutIsConsole = IsConsole(StdoutHandle());
-  if (!stdoutIsConsole) {
-    std::setvbuf(stdout, nullptr, _IOFBF, REDIRECTED_BUFFER_SIZE);
-  }
+  if (!stdoutIsConsole) BufferRedirectedStdout();
+}
+
+bool StdoutWrittenAtOnce() {
+  InitConsole();
+  return stdoutIsConsole;
 }
 
 // A character device that is not a console (NUL, a serial port) shows no prompt and has
@@ -100,6 +103,7 @@ uint16_t ConsoleRows() {
 
 void WriteStdout(char c) {
   InitConsole();
+  if (!stdoutIsConsole) MakeRoomInStdout(1);
   std::fputc(static_cast<unsigned char>(c), stdout);
   if (stdoutIsConsole) std::fflush(stdout);
   std::clearerr(stdout);
@@ -122,8 +126,7 @@ void WriteStdoutWide(uint16_t ch) {
 }
 
 void FlushStdout() {
-  std::fflush(stdout);
-  std::clearerr(stdout);
+  WriteOutStdout();
 }
 
 bool SetCursor(uint16_t sizePercent, bool visible) {

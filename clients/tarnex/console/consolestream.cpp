@@ -6,6 +6,8 @@
 ConsoleStream::ConsoleStream(uint16_t pagingOn, const char* prompt)
     : OutputStream(pagingOn, prompt, 0) {
   host::InitConsole();
+  lockEachPrint = host::StdoutWrittenAtOnce();
+  host::SetStdoutLock(PRINT_MUTEX_NAME);
   // Redirected output is never paused: nobody would see the prompt.
   if (!host::StdoutIsCharDevice()) {
     this->pagingOn = 0;

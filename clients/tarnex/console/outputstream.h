@@ -7,6 +7,10 @@
 
 #include "console/printarg.h"
 
+// The named mutex held while formatted output reaches its device, shared with any other
+// process that prints under that name.
+constexpr char PRINT_MUTEX_NAME[] = "TSR_STrace_Sync";
+
 class OutputStream {
  public:
   // page lines = rows - 1 in 16 bits, so 0 rows gives 0xFFFF.
@@ -56,6 +60,10 @@ class OutputStream {
   // Set once by the front end when the run is silent: the reporting routines and the
   // interaction aids then show nothing but alerts.
   bool silent = false;
+  // Whether each print holds the print mutex while it runs: output that reaches its device
+  // as it is written does. The console's redirected output reaches it in whole buffers and
+  // holds the mutex while each is written out instead.
+  bool lockEachPrint = true;
 
  private:
   void CountLine();

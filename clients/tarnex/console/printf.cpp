@@ -1,8 +1,9 @@
 // The formatted-print engine: %[flag][width][.precision][size]conversion, written one
 // character at a time through PutChar, under the named mutex shared with every other
-// process that prints under that name.
+// process that prints under that name (see OutputStream::lockEachPrint).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "console/fieldwriters.h"
 #include "console/outputstream.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr char PRINT_MUTEX_NAME[] = "TSR_STrace_Sync";
 constexpr char FORMAT_ERROR_TEXT[] = "<<Format String Error>> ";
 
 enum class ArgumentSize { Bits16, Bits32, Bits64 };
@@ -218,7 +218,8 @@ class FormatEngine {
 }  // namespace
 
 void OutputStream::Printf(const char* format, const PrintArgs& args) {
-  host::NamedMutexLock lock(PRINT_MUTEX_NAME);  // not held when it cannot be made
+  std::optional<host::NamedMutexLock> lock;
+  if (lockEachPrint) lock.emplace(PRINT_MUTEX_NAME);  // not held when it cannot be made
   if (!FormatBegin()) return;
   if (format != nullptr) FormatEngine(*this, args).Run(format);
   FormatEnd();

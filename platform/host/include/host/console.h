@@ -22,6 +22,14 @@ void WriteStdout(char c);
 void WriteStdoutWide(uint16_t ch);
 void FlushStdout();
 
+// True when standard output is a terminal or console and every byte is written as it
+// comes. Otherwise it is kept in a buffer and written out when the buffer is full, before
+// a key is read and at exit.
+bool StdoutWrittenAtOnce();
+// Names the lock held while buffered standard output is written out, so that those
+// writes never mix with the output of another process printing under the same name.
+void SetStdoutLock(const char* name);
+
 // True when there is a console to read keystrokes from (and it has not gone away).
 bool HasKeyInput();
 
