@@ -91,6 +91,22 @@ void MediaCache::Written(uint32_t offset, uint32_t length, const void* data, boo
   }
 }
 
+bool MediaCache::PassOverKept(uint32_t offset, uint32_t length, uint32_t piece) {
+  if (length == 0) return true;
+  const uint64_t end = uint64_t{offset} + length;
+  const uint32_t first = offset / PAGE_SIZE;
+  const uint32_t last = static_cast<uint32_t>((end - 1) / PAGE_SIZE);
+  for (uint32_t page = first; page <= last; ++page)
+    if (SlotOf(page) == NO_SLOT) return false;
+  // Reads going down use the higher pages first. The lowest piece, read last, uses its
+  // lower page before its higher one.
+  for (uint32_t page = last + 1; page-- > first;) Load(page);
+  const uint32_t lowestPieceTop =
+      static_cast<uint32_t>((std::min<uint64_t>(uint64_t{offset} + piece, end) - 1) / PAGE_SIZE);
+  if (lowestPieceTop != first) Load(lowestPieceTop);
+  return true;
+}
+
 uint32_t MediaCache::SlotOf(uint32_t page) const {
   return page < slotOfPage_.size() ? slotOfPage_[page] : NO_SLOT;
 }

@@ -28,6 +28,11 @@ class MediaCache {
   // ANDs, SRAM overwrites); any other is read back from the card.
   void Written(uint32_t offset, uint32_t length, const void* data, bool succeeded);
 
+  // True when every page of the range is kept; then they are used as reads of
+  // `piece`-byte pieces from the top of the range down would use them (the range is
+  // whole pieces).
+  bool PassOverKept(uint32_t offset, uint32_t length, uint32_t piece);
+
   // Page buffers made so far: pages kept short need none.
   uint32_t BuffersMade() const { return buffersMade_; }
 

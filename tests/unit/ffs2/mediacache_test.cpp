@@ -241,6 +241,50 @@ TEST(MediaCache, PagesErasedButForTheirEndAreKeptShortAndReadAsTheCardHoldsThem)
   }
 }
 
+struct PassCase {
+  const char* name;
+  std::vector<uint32_t> pagesRead;  // before, in this order
+  uint32_t offset;
+  uint32_t pieces;  // of 6 bytes
+  bool kept;
+};
+
+const PassCase PASS_CASES[] = {
+    {"inside one page", {0, 1, 2}, PAGE + 60, 5, true},
+    {"down over two pages", {2, 0, 1}, PAGE - 60, 20, true},
+    {"down over two pages, the lowest piece across their boundary", {2, 0, 1}, PAGE - 3, 10, true},
+    {"the same with the higher page used last before", {2, 1, 0}, PAGE - 3, 10, true},
+    {"down over three pages", {0, 1, 2}, PAGE - 6, 700, true},
+    {"a page of the range not kept", {0, 2, 3}, PAGE - 6, 2, false},
+    {"no page kept", {}, 100, 1, false},
+};
+
+// Passing over kept pages leaves the use order as reads of the pieces from the top down
+// do: the pages given way to by later reads tell.
+TEST(MediaCache, PassingOverKeptPagesUsesThemAsReadsGoingDownWould) {
+  for (const PassCase& c : PASS_CASES) {
+    CachedCard passed(8 * PAGE, 3);
+    CachedCard read(8 * PAGE, 3);
+    for (uint32_t page : c.pagesRead) {
+      passed.Read(page * PAGE, 1);
+      read.Read(page * PAGE, 1);
+    }
+    const uint32_t length = c.pieces * 6;
+    EXPECT_EQ(passed.cache.PassOverKept(c.offset, length, 6), c.kept) << c.name;
+    if (c.kept)
+      for (uint32_t piece = 1; piece <= c.pieces; ++piece)
+        read.Read(c.offset + length - piece * 6, 6);
+    passed.cardReads.clear();
+    read.cardReads.clear();
+    for (uint32_t page : {5u, 6u, 0u, 1u, 2u, 3u}) {
+      passed.Read(page * PAGE, 1);
+      read.Read(page * PAGE, 1);
+    }
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(passed.cardReads, read.cardReads) << c.name;
+  }
+}
+
 // The use order as a plain list of page numbers, most recent first.
 class UseOrder {
  public:
