@@ -19,6 +19,9 @@ class CardMedia : public Ffs2Media {
   uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override;
   uint16_t Write(uint32_t offset, uint32_t length, const void* buffer) override;
   bool StoppedAnswering() const override { return stopped_; }
+  bool PassOverKept(uint32_t offset, uint32_t length, uint32_t piece) override {
+    return cache_ && cache_->PassOverKept(offset, length, piece);
+  }
 
  private:
   // A card that no longer answers (pulled, failing) is read afresh from then on, so that

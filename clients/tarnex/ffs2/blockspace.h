@@ -15,8 +15,18 @@ struct BlockSpace {
   uint32_t dataEnd = 0;       // largest offset + length among the occupied entries
   uint32_t freeSpace = 0;     // 0 for a block that takes no new data
   AllocationEntry lastEntry;  // entry entryCount - 1, when there is one
+  // The table was read down to its end: the entry at tableEnd, whose predecessors give
+  // the data end dataEndBeforeTableEnd.
+  bool tableRead = false;
+  uint32_t tableEnd = 0;
+  uint32_t dataEndBeforeTableEnd = 0;
 };
 
 // A block that is not usable or not eligible, whose table runs off the block without an
 // end mark, or whose contents overlap, has no free space.
 BlockSpace ReadBlockSpace(Ffs2Volume& volume, uint32_t block);
+// The same, when `earlier` was read and since then only allocation entries from index
+// `changedFrom` on (and bytes below the table) were written: the entries above are not
+// read again while the media keeps them.
+BlockSpace ReadChangedBlockSpace(Ffs2Volume& volume, uint32_t block, const BlockSpace& earlier,
+                                 uint32_t changedFrom);

@@ -43,6 +43,10 @@ class Ffs2Volume {
   uint16_t Mount(uint32_t mediaSize, uint32_t blockSize);
   // Bytes of the media as they are, not through the structures. Nonzero on success.
   uint16_t ReadMedia(uint32_t offset, uint32_t length, void* buffer);
+  // See Ffs2Media::PassOverKept.
+  bool PassOverKeptMedia(uint32_t offset, uint32_t length, uint32_t piece) {
+    return media_.PassOverKept(offset, length, piece);
+  }
 
   // The last problem met (Ffs2Status).
   uint32_t status = StatusOk;

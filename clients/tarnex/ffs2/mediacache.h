@@ -28,17 +28,39 @@ class MediaCache {
   // ANDs, SRAM overwrites); any other is read back from the card.
   void Written(uint32_t offset, uint32_t length, const void* data, bool succeeded);
 
+  // True when every page of the range is kept; then they are used as reads of
+  // `piece`-byte pieces from the top of the range down would use them (the range is
+  // whole pieces).
+  bool PassOverKept(uint32_t offset, uint32_t length, uint32_t piece);
+
+  // Page buffers made so far: pages kept short need none.
+  uint32_t BuffersMade() const { return buffersMade_; }
+
  private:
   static constexpr uint32_t NO_SLOT = 0xFFFFFFFF;
 
+  // Most pages first met are erased but for a few bytes at their end (the last page of a
+  // block holds its trailer and allocation table): such a page is kept short, as those
+  // bytes only, in its slot, and takes a whole buffer only when writes reach far enough
+  // into its erased part.
+  static constexpr uint32_t SHORT_PAGE_BYTES = 64;
+
   // A kept page. The slots form a list in the order of use, the most recent first; a
-  // dropped page leaves its slot, and the slot's buffer, to the next page read.
+  // dropped page leaves its slot to the next page read, and its buffer to the next page
+  // kept whole.
   struct Slot {
     uint32_t page = 0;
     uint32_t size = 0;  // the last page of the media may be short
     uint32_t newer = NO_SLOT;
     uint32_t older = NO_SLOT;
+    // Bytes [0, erased) of the page are 0xFF and not stored: the page is in `end`, which
+    // holds bytes [erased, size). A page kept whole is in `bytes`, and erased is 0.
+    uint32_t erased = 0;
     std::unique_ptr<uint8_t[]> bytes;
+    uint8_t end[SHORT_PAGE_BYTES];
+
+    // The stored byte at `inPage`, which is at least `erased`.
+    uint8_t* At(uint32_t inPage) { return bytes ? bytes.get() + inPage : end + (inPage - erased); }
   };
 
   // The slot holding the page, read from the card when it is not kept; NO_SLOT when the
@@ -46,6 +68,9 @@ class MediaCache {
   uint32_t Load(uint32_t page);
   uint32_t SlotOf(uint32_t page) const;
   void Drop(uint32_t page);
+  // Stores the page's bytes from `inPage` on, in its end when they fit, else whole.
+  void StoreFrom(Slot& slot, uint32_t inPage);
+  std::unique_ptr<uint8_t[]> TakeBuffer();
   void Unlink(uint32_t slot);
   void MakeNewest(uint32_t slot);
 
@@ -60,4 +85,6 @@ class MediaCache {
   uint32_t oldest_ = NO_SLOT;
   // A page is read here first, so that a failed read costs no kept page.
   std::unique_ptr<uint8_t[]> spare_;
+  std::vector<std::unique_ptr<uint8_t[]>> freeBuffers_;  // of dropped pages
+  uint32_t buffersMade_ = 0;
 };

@@ -1,9 +1,12 @@
 #include "ffs2/structurememo.h"
 
+#include <algorithm>
+
 void StructureMemo::Reset(uint32_t blockCount, uint32_t blockSize) {
   blockSize_ = blockSize;
   trailers_.assign(blockCount, std::nullopt);
   spaces_.assign(blockCount, std::nullopt);
+  changedFrom_.assign(blockCount, UNCHANGED);
   map_.reset();
   rooms_.Forget();
 }
@@ -13,13 +16,18 @@ void StructureMemo::Written(uint64_t offset, uint32_t length) {
   const uint64_t end = offset + length;
   for (uint64_t block = offset / blockSize_; block < trailers_.size() && block * blockSize_ < end;
        ++block) {
-    spaces_[block].reset();
     const uint64_t trailerStart = (block + 1) * blockSize_ - BlockTrailer::SIZE;
     if (end > trailerStart) {
+      spaces_[block].reset();
+      changedFrom_[block] = UNCHANGED;
       trailers_[block].reset();
       map_.reset();
       rooms_.Forget();
     } else {
+      // Entries are numbered down from the trailer: the highest byte written lies in the
+      // lowest entry reached.
+      const auto entry = static_cast<uint32_t>((trailerStart - end) / AllocationEntry::SIZE);
+      changedFrom_[block] = std::min(changedFrom_[block], entry);
       rooms_.Changed(static_cast<uint32_t>(block));
     }
   }
@@ -34,11 +42,22 @@ void StructureMemo::SetTrailer(uint32_t block, std::optional<BlockTrailer> trail
 }
 
 const BlockSpace* StructureMemo::Space(uint32_t block) const {
-  return block < spaces_.size() && spaces_[block] ? &*spaces_[block] : nullptr;
+  return block < spaces_.size() && spaces_[block] && changedFrom_[block] == UNCHANGED
+             ? &*spaces_[block]
+             : nullptr;
 }
 
 void StructureMemo::SetSpace(uint32_t block, const BlockSpace& space) {
-  if (block < spaces_.size()) spaces_[block] = space;
+  if (block >= spaces_.size()) return;
+  spaces_[block] = space;
+  changedFrom_[block] = UNCHANGED;
+}
+
+const BlockSpace* StructureMemo::EarlierSpace(uint32_t block, uint32_t* changedFrom) const {
+  if (block >= spaces_.size() || !spaces_[block] || changedFrom_[block] == UNCHANGED)
+    return nullptr;
+  *changedFrom = changedFrom_[block];
+  return &*spaces_[block];
 }
 
 StructureMemo::LogicalMap& StructureMemo::Map() {

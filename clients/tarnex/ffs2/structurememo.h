@@ -37,6 +37,9 @@ class StructureMemo {
   // The remembered room of the block, or null.
   const BlockSpace* Space(uint32_t block) const;
   void SetSpace(uint32_t block, const BlockSpace& space);
+  // The room the block had before writes that left its trailer alone, or null; then
+  // `changedFrom` is the lowest allocation entry index they reached.
+  const BlockSpace* EarlierSpace(uint32_t block, uint32_t* changedFrom) const;
 
   using LogicalMap = LogicalBlockMap;
   // The map, made empty when there is none.
@@ -48,7 +51,10 @@ class StructureMemo {
  private:
   uint32_t blockSize_ = 0;
   std::vector<std::optional<std::optional<BlockTrailer>>> trailers_;
+  static constexpr uint32_t UNCHANGED = 0xFFFFFFFF;
+
   std::vector<std::optional<BlockSpace>> spaces_;
+  std::vector<uint32_t> changedFrom_;  // by block: lowest entry written since its room was read
   std::optional<LogicalMap> map_;
   RoomIndex rooms_;
 };

@@ -32,7 +32,12 @@ uint16_t Ffs2Volume::ReadTrailer(uint32_t block, BlockTrailer* trailer) {
 
 BlockSpace Ffs2Volume::SpaceOfBlock(uint32_t block) {
   if (const BlockSpace* remembered = memo_.Space(block)) return *remembered;
-  const BlockSpace space = ReadBlockSpace(*this, block);
+  uint32_t changedFrom = 0;
+  const BlockSpace* earlier = memo_.EarlierSpace(block, &changedFrom);
+  // A copy: a read that fails may make the volume forget what it remembered.
+  const BlockSpace space =
+      earlier != nullptr ? ReadChangedBlockSpace(*this, block, BlockSpace(*earlier), changedFrom)
+                         : ReadBlockSpace(*this, block);
   memo_.SetSpace(block, space);
   return space;
 }

@@ -56,6 +56,9 @@ class CachedMedia : public LoggedMedia {
     cache_.Written(offset, length, buffer, result != 0);
     return result;
   }
+  bool PassOverKept(uint32_t offset, uint32_t length, uint32_t piece) override {
+    return cache_.PassOverKept(offset, length, piece);
+  }
   uint64_t cardReads = 0;
 
  private:
