@@ -1,6 +1,5 @@
 #include "commands/copyfromcard.h"
 
-#include <memory>
 #include <new>
 
 #include "commands/cardvolume.h"
@@ -87,9 +86,10 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& h
 
 uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName, const std::string& hostPath,
                                           std::FILE* made) {
-  // A file made for a copy that does not take place goes again: the name held nothing.
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
-  if (!buffer) {
+  // One buffer serves every file of the copy. A file made for a copy that does not take
+  // place goes again: the name held nothing.
+  if (!buffer_) buffer_.reset(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
+  if (!buffer_) {
     host::DiscardCreatedDataFile(made, hostPath.c_str());
     volume_.status = StatusNoMemory;
     return 0;
@@ -114,8 +114,8 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName, const std
         break;
       }
       if (volume_.status != StatusOk) break;
-      const uint16_t n = volume_.ReadCardFile(handle, buffer.get(), COPY_BUFFER_SIZE);
-      if (n > 0 && host::WriteDataBlock(file, buffer.get(), n) == 0) {
+      const uint16_t n = volume_.ReadCardFile(handle, buffer_.get(), COPY_BUFFER_SIZE);
+      if (n > 0 && host::WriteDataBlock(file, buffer_.get(), n) == 0) {
         ShowMessage(MSG_FILE_WRITING_FAILED);
         break;
       }

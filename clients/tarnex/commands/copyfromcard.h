@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "cardaccess/cardtarget.h"
@@ -44,4 +45,5 @@ class CardToHostCopy {
   Ffs2Volume& volume_;
   RunContext run_;
   ChainGuard entered_;
+  std::unique_ptr<uint8_t[]> buffer_;  // the pieces of the files on their way, made once
 };
