@@ -29,18 +29,22 @@ int OpenForReading(const char* name, int linkFlags, struct stat* info) {
   return -1;
 }
 
-// Created or truncated, as "w+b" does. A name that holds nothing yet (the usual case of a
-// copy) is made at once: a file just made is a plain writable file and needs no check.
-int OpenForWriting(const char* name, int linkFlags) {
-  int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | linkFlags, 0666);
-  if (fd >= 0) return fd;
-  // A read-only file stays unwritten for every user: the owner's write permission is
-  // what the read-only attribute means here, and the superuser would pass over it.
+// Blocks are large and every written block is flushed at once: a stream buffer would
+// only add a copy of each block (and split its write in two).
+void Unbuffered(std::FILE* stream) {
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+}
+
+// A name that holds something already, truncated as "w+b" does (or made, should it have
+// gone meanwhile). A read-only file stays unwritten for every user: the owner's write
+// permission is what the read-only attribute means here, and the superuser would pass
+// over it.
+int OpenExistingForWriting(const char* name, int linkFlags) {
   struct stat existing;
   if (::stat(name, &existing) == 0 && S_ISREG(existing.st_mode) &&
       (existing.st_mode & S_IWUSR) == 0)
     return -1;
-  fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | linkFlags, 0666);
+  const int fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | linkFlags, 0666);
   if (fd < 0) return -1;
   struct stat info;
   if (::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) return fd;
@@ -53,9 +57,15 @@ int OpenForWriting(const char* name, int linkFlags) {
 uint16_t Open(const char* name, uint16_t forWriting, int linkFlags, std::FILE** file,
               struct stat* info) {
   *file = nullptr;
+  // A name that holds nothing yet (the usual case of a copy) is made at once: a file just
+  // made is a plain writable file and needs no check, and no link was followed to it.
+  if (forWriting != 0) {
+    const uint16_t made = CreateDataFile(name, file);
+    if (made != NO_DATA_FILE) return made;
+  }
   struct stat readInfo;
   const int fd = forWriting != 0
-                     ? OpenForWriting(name, linkFlags)
+                     ? OpenExistingForWriting(name, linkFlags)
                      : OpenForReading(name, linkFlags, info != nullptr ? info : &readInfo);
   if (fd < 0) return NO_DATA_FILE;
   std::FILE* stream = ::fdopen(fd, forWriting != 0 ? "w+b" : "rb");
@@ -63,9 +73,7 @@ uint16_t Open(const char* name, uint16_t forWriting, int linkFlags, std::FILE** 
     ::close(fd);
     return NO_DATA_FILE;
   }
-  // Blocks are large and every written block is flushed at once: a stream buffer would
-  // only add a copy of each block (and split its write in two).
-  std::setvbuf(stream, nullptr, _IONBF, 0);
+  Unbuffered(stream);
   *file = stream;
   return static_cast<uint16_t>(fd);
 }
@@ -82,6 +90,17 @@ uint32_t LengthOf(const struct stat& info) {
 uint16_t FileExists(const char* name) {
   struct stat info;
   return ::stat(name, &info) == 0 ? 1 : 0;
+}
+
+uint16_t CreateDataFile(const char* name, std::FILE** file) {
+  // "x" makes the open exclusive, which fails on any entry at the name and so follows no
+  // link; "e" closes it on exec. Opened so, the stream needs no call to learn the
+  // descriptor's flags, as a stream put on an open descriptor does.
+  std::FILE* stream = std::fopen(name, "w+bxe");
+  *file = stream;
+  if (stream == nullptr) return NO_DATA_FILE;
+  Unbuffered(stream);
+  return static_cast<uint16_t>(::fileno(stream));
 }
 
 uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {

@@ -42,6 +42,14 @@ uint16_t OpenDataFileNoFollow(const char* name, uint16_t forWriting, std::FILE**
   return OpenDataFile(name, forWriting, file);
 }
 
+uint16_t CreateDataFile(const char* name, std::FILE** file) {
+  *file = nullptr;
+  // The run-time's streams have no exclusive create: the name's attributes tell whether
+  // it holds anything (a link included), then the file is opened as for any write.
+  if (FileExists(name) != 0) return NO_DATA_FILE;
+  return OpenDataFileNoFollow(name, 1, file);
+}
+
 uint32_t GetDataFileLength(std::FILE* file) {
   if (file == nullptr) return UNKNOWN_FILE_LENGTH;
   const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));

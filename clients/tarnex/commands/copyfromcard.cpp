@@ -1,6 +1,5 @@
 #include "commands/copyfromcard.h"
 
-#include <memory>
 #include <new>
 
 #include "commands/cardvolume.h"
@@ -71,32 +70,41 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& h
   } else if (type == ENTRY_DIRECTORY) {
     result = CopyTreeFromCard(cardName, hostPath);
   } else {
-    if (!run_.assumeYes && host::FileExists(hostPath.c_str()) != 0) {
+    // Asked before anything is overwritten. A name that holds nothing is made at once:
+    // that answers the question of whether it exists in the same step.
+    std::FILE* made = nullptr;
+    if (!run_.assumeYes && host::CreateDataFile(hostPath.c_str(), &made) == host::NO_DATA_FILE &&
+        host::FileExists(hostPath.c_str()) != 0) {
       if (!CopySilent(run_))
         Output->Print("WARNING:\nFile '%s' already exists.\n", hostPath.c_str());
       if (AskUser("Overwrite?", "YN") == 'N') return;
     }
-    result = CopyFileFromCard(cardName, hostPath);
+    result = CopyFileFromCard(cardName, hostPath, made);
   }
   PrintCopyResult(run_, hostPath, result);
 }
 
-uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName,
-                                          const std::string& hostPath) {
-  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
-  if (!buffer) {
+uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName, const std::string& hostPath,
+                                          std::FILE* made) {
+  // One buffer serves every file of the copy. A file made for a copy that does not take
+  // place goes again: the name held nothing.
+  if (!buffer_) buffer_.reset(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
+  if (!buffer_) {
+    host::DiscardCreatedDataFile(made, hostPath.c_str());
     volume_.status = StatusNoMemory;
     return 0;
   }
   const uint16_t handle = volume_.OpenCardFile(cardName.c_str());
   if (handle == NO_FILE_HANDLE) {
+    host::DiscardCreatedDataFile(made, hostPath.c_str());
     ShowMessage(MSG_CANNOT_OPEN_TO_READ, {cardName.c_str()});
     return 0;
   }
   uint16_t result = 0;
-  std::FILE* file = nullptr;
+  std::FILE* file = made;
   // A link at the file's place is not followed: the copy writes nothing outside its target.
-  if (host::OpenDataFileNoFollow(hostPath.c_str(), 1, &file) == host::NO_DATA_FILE) {
+  if (file == nullptr &&
+      host::OpenDataFileNoFollow(hostPath.c_str(), 1, &file) == host::NO_DATA_FILE) {
     ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {hostPath.c_str()});
   } else {
     for (;;) {
@@ -106,8 +114,8 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName,
         break;
       }
       if (volume_.status != StatusOk) break;
-      const uint16_t n = volume_.ReadCardFile(handle, buffer.get(), COPY_BUFFER_SIZE);
-      if (n > 0 && host::WriteDataBlock(file, buffer.get(), n) == 0) {
+      const uint16_t n = volume_.ReadCardFile(handle, buffer_.get(), COPY_BUFFER_SIZE);
+      if (n > 0 && host::WriteDataBlock(file, buffer_.get(), n) == 0) {
         ShowMessage(MSG_FILE_WRITING_FAILED);
         break;
       }

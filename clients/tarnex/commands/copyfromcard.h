@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "cardaccess/cardtarget.h"
@@ -27,8 +29,11 @@ class CardToHostCopy {
   // made when missing. 1 on success, 0 on failure. Below the top, a symbolic link at the
   // host directory's place is not entered: it ends the run as a directory not made would.
   uint16_t CopyTreeFromCard(const std::string& cardDirectory, const std::string& hostDirectory);
-  // 1 when the whole file was copied.
-  uint16_t CopyFileFromCard(const std::string& cardName, const std::string& hostPath);
+  // 1 when the whole file was copied. made: the host file, when CreateDataFile has made it
+  // for this copy already (removed again if the copy cannot begin); else null, and the
+  // host file is opened here.
+  uint16_t CopyFileFromCard(const std::string& cardName, const std::string& hostPath,
+                            std::FILE* made = nullptr);
 
  private:
   // Copies one entry of the current card directory, with its lines.
@@ -40,4 +45,5 @@ class CardToHostCopy {
   Ffs2Volume& volume_;
   RunContext run_;
   ChainGuard entered_;
+  std::unique_ptr<uint8_t[]> buffer_;  // the pieces of the files on their way, made once
 };
