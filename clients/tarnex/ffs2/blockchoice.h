@@ -8,19 +8,6 @@
 
 class Ffs2Volume;
 
-struct BlockChoice {
-  bool found = false;
-  uint32_t physicalBlock = 0;
-  BlockSpace space;
-};
-
-// Room for `size` bytes: the data and its allocation entry.
-inline uint64_t RoomFor(uint16_t size) {
-  return uint64_t{size} + AllocationEntry::SIZE;
-}
-// A block with no more than an allocation entry's room takes nothing.
-constexpr uint32_t LEAST_ROOM_TAKEN = AllocationEntry::SIZE + 1;
-
 // Room for `size` bytes means free space of at least size + 6 (the data and its
 // allocation entry). Equal wear keeps the lower block. A block whose logical number an
 // earlier usable block already carries is never chosen: pointers into it would reach

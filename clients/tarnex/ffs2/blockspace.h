@@ -22,6 +22,20 @@ struct BlockSpace {
   uint32_t dataEndBeforeTableEnd = 0;
 };
 
+// The block new data goes to, and its room.
+struct BlockChoice {
+  bool found = false;
+  uint32_t physicalBlock = 0;
+  BlockSpace space;
+};
+
+// Room for `size` bytes: the data and its allocation entry.
+inline uint64_t RoomFor(uint16_t size) {
+  return uint64_t{size} + AllocationEntry::SIZE;
+}
+// A block with no more than an allocation entry's room takes nothing.
+constexpr uint32_t LEAST_ROOM_TAKEN = AllocationEntry::SIZE + 1;
+
 // A block that is not usable or not eligible, whose table runs off the block without an
 // end mark, or whose contents overlap, has no free space.
 BlockSpace ReadBlockSpace(Ffs2Volume& volume, uint32_t block);

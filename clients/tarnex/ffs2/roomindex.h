@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "ffs2/blockchoice.h"
 #include "ffs2/blockspace.h"
 #include "ffs2/roomtree.h"
 
