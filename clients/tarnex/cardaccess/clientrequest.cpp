@@ -48,6 +48,16 @@ uint32_t SendClientRequest(const char* clientName, ClientRequest& packet) {
   return SendClientRequest(GetClientHandle(clientName), packet);
 }
 
+void SendClientRequestOrStop(uint16_t clientHandle, ClientRequest& packet, uint16_t socket,
+                             const char* failure) {
+  ReportRequestError(SendClientRequest(clientHandle, packet), socket, failure);
+}
+
+void SendClientRequestOrStop(const char* clientName, ClientRequest& packet, uint16_t socket,
+                             const char* failure) {
+  ReportRequestError(SendClientRequest(clientName, packet), socket, failure);
+}
+
 ClientRequest DriveAllocationRequest::Encode() const {
   ClientRequest packet(CODE, LENGTH);
   packet.Put16(6, socket);
@@ -105,9 +115,7 @@ IdentifyReply IdentifyReply::Decode(const ClientRequest& packet) {
 
 IdentifyReply ReadCardIdentify(uint16_t socket) {
   ClientRequest packet = IdentifyRequest{socket}.Encode();
-  const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
-  if (code != CS_SUCCESS)
-    ReportRequestError(code, socket, "Can't get Identify Card information.\n");
+  SendClientRequestOrStop(TARNEX_CLIENT, packet, socket, "Can't get Identify Card information.\n");
   return IdentifyReply::Decode(packet);
 }
 

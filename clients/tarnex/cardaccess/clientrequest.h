@@ -41,6 +41,12 @@ uint32_t SendClientRequest(uint16_t clientHandle, ClientRequest& packet);
 // The same after looking up the client's handle (GetClientHandle ends the run when the
 // client is missing).
 uint32_t SendClientRequest(const char* clientName, ClientRequest& packet);
+// Sends the packet; a failure ends the run with the error for the socket (`failure`: the
+// text shown for a code without a message of its own; null for none).
+void SendClientRequestOrStop(uint16_t clientHandle, ClientRequest& packet, uint16_t socket,
+                             const char* failure);
+void SendClientRequestOrStop(const char* clientName, ClientRequest& packet, uint16_t socket,
+                             const char* failure);
 
 // 0xA1, TARNEX: which drive letter sits on a socket.
 struct DriveAllocationRequest {

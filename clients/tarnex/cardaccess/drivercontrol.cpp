@@ -49,16 +49,14 @@ const char* OnOff(uint32_t state) {
 
 void ReadVerifyCommand(uint16_t value) {
   ClientRequest packet = ReadVerifyRequest{value}.Encode();
-  const uint32_t code = SendClientRequest(MIRVA_CLIENT, packet);
-  if (code != CS_SUCCESS)
-    ReportRequestError(code, NO_SOCKET, "Can't change number of retries for Read Verify command\n");
+  SendClientRequestOrStop(MIRVA_CLIENT, packet, NO_SOCKET,
+                          "Can't change number of retries for Read Verify command\n");
   ShowMessage(MSG_READ_VERIFY_STATE, {value != 0 ? "enable" : "disable"});
 }
 
 void FtlSupportCommand(uint16_t value) {
   ClientRequest packet = FtlSupportRequest{value}.Encode();
-  const uint32_t code = SendClientRequest(BRENNIK_CLIENT, packet);
-  if (code != CS_SUCCESS) ReportRequestError(code, NO_SOCKET, nullptr);
+  SendClientRequestOrStop(BRENNIK_CLIENT, packet, NO_SOCKET, nullptr);
   ShowMessage(MSG_FTL_SUPPORT_STATE, {OnOff(value)});
 }
 
@@ -105,12 +103,10 @@ void PrivateFlagCommand(uint16_t index, const char* valueText) {
   if (setting) {
     state = ParseOnOff(valueText);
     ClientRequest packet = SetPrivateFlagRequest{index, state}.Encode();
-    const uint32_t code = SendClientRequest(handle, packet);
-    if (code != CS_SUCCESS) ReportRequestError(code, NO_SOCKET, nullptr);
+    SendClientRequestOrStop(handle, packet, NO_SOCKET, nullptr);
   } else {
     ClientRequest packet = QueryPrivateFlagRequest{index}.Encode();
-    const uint32_t code = SendClientRequest(handle, packet);
-    if (code != CS_SUCCESS) ReportRequestError(code, NO_SOCKET, nullptr);
+    SendClientRequestOrStop(handle, packet, NO_SOCKET, nullptr);
     state = QueryPrivateFlagReply::Decode(packet).state;
   }
   ShowMessage(MSG_PRIVATE_FLAG_STATE, {PrivateFlagName(index), OnOff(state)});

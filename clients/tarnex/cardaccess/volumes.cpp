@@ -24,8 +24,7 @@ char DriveLetter(uint8_t drive) {
 
 uint8_t FindSocketDrive(uint16_t socket, uint8_t* allocated) {
   ClientRequest packet = DriveAllocationRequest{socket}.Encode();
-  const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
-  if (code != CS_SUCCESS) ReportRequestError(code, socket, "Can't retrive the drive allocation.\n");
+  SendClientRequestOrStop(TARNEX_CLIENT, packet, socket, "Can't retrive the drive allocation.\n");
   const DriveAllocationReply reply = DriveAllocationReply::Decode(packet);
   *allocated = reply.allocated;
   if (reply.allocated == 0) return NO_DRIVE;

@@ -24,9 +24,8 @@ constexpr uint32_t BAD_SECTOR_LIMIT_PERCENT = 10;
 
 DriveGeometryReply ReadGeometry(uint16_t socket) {
   ClientRequest packet = DriveGeometryRequest{socket}.Encode();
-  const uint32_t code = SendClientRequest(TARNEX_CLIENT, packet);
-  if (code != CS_SUCCESS)
-    ReportRequestError(code, socket, "Can't get card parameters required for erasing.\n");
+  SendClientRequestOrStop(TARNEX_CLIENT, packet, socket,
+                          "Can't get card parameters required for erasing.\n");
   return DriveGeometryReply::Decode(packet);
 }
 
