@@ -5,24 +5,23 @@
 #include <cstdio>
 #include <sstream>
 
-#include "cardbayfixture.h"
 #include "cardlibs/zorp.h"
+#include "foursocketbay.h"
 
 namespace sessiontest {
 namespace {
 
-constexpr uint8_t DRIVE_E = 5;
+using cardaccesstest::DRIVE_E;
+using cardaccesstest::DRIVE_Z;
 const std::string CLOSE_E = "ZORPCloseTARNEXVolume(drive=5) = 0x1";
 const std::string CLOSE_ALL = "ZORPCloseTARNEXVolumes() = 0x1";
 
-class Session : public CardBayTest {
+class Session : public cardaccesstest::FourSocketBayTest {
  protected:
-  // Socket 0: FLASH on E; 1: SRAM without a drive letter; 2: empty; 3: ATA on Z.
+  // A fresh call trace for each bay.
   void UseFourSockets() {
     std::remove(Path("calls.log").c_str());
-    UseBay("[services]\nsockets = 4\ntrace = calls.log\n" +
-           SocketSection(0, "flash", "drive = E\n") + SocketSection(1, "sram") +
-           SocketSection(2, "empty") + SocketSection(3, "ata", "drive = Z\n"));
+    FourSocketBayTest::UseFourSockets();
   }
 
   // The trace lines that close volumes, in order.
@@ -36,17 +35,7 @@ class Session : public CardBayTest {
 };
 
 TEST_F(Session, HoldsTheTargetsDriveAndSocketAndClosesOnceWhenItGoes) {
-  const struct {
-    CardTarget target;
-    uint8_t drive;
-    uint16_t socket;
-  } table[] = {
-      {0, DRIVE_E, 0},
-      {TARGET_DRIVE | 4, DRIVE_E, 0},  // E:
-      {3, 26, 3},
-      {TARGET_DRIVE | 25, 26, 3},  // Z:
-  };
-  for (const auto& row : table) {
+  for (const auto& row : cardaccesstest::TARGET_RESOLUTIONS) {
     SCOPED_TRACE(row.target);
     UseFourSockets();
     {
@@ -96,7 +85,7 @@ TEST_F(Session, EndOfTheRunReleasesItAndTheUnwindingClosesNothingMore) {
             41);
   EXPECT_EQ(Closes(), std::vector<std::string>{CLOSE_ALL});
   EXPECT_TRUE(AnotherProcessCanHold(DRIVE_E));
-  EXPECT_TRUE(AnotherProcessCanHold(26));
+  EXPECT_TRUE(AnotherProcessCanHold(DRIVE_Z));
 }
 
 TEST_F(Session, LeftToTheRunEndStaysOpenUntilTheRunEnds) {

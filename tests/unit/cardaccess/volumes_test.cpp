@@ -3,24 +3,17 @@
 
 #include <sstream>
 
-#include "cardbayfixture.h"
 #include "cardlibs/zorp.h"
+#include "foursocketbay.h"
 #include "host/clock.h"
 
 namespace {
 
-constexpr uint8_t DRIVE_E = 5;
+using cardaccesstest::DRIVE_E;
 const std::string CLEAR = "\r" + std::string(70, ' ') + "\r";
 
-class Volumes : public CardBayTest {
+class Volumes : public cardaccesstest::FourSocketBayTest {
  protected:
-  // Socket 0: FLASH on E; 1: SRAM without a drive letter; 2: empty; 3: ATA on Z.
-  void UseFourSockets(const std::string& servicesExtra = "", const std::string& socket0Extra = "") {
-    UseBay("[services]\nsockets = 4\ntrace = calls.log\n" + servicesExtra +
-           SocketSection(0, "flash", "drive = E\n" + socket0Extra) + SocketSection(1, "sram") +
-           SocketSection(2, "empty") + SocketSection(3, "ata", "drive = Z\n"));
-  }
-
   std::vector<std::string> TraceLines() const {
     std::vector<std::string> lines;
     std::istringstream text(ReadFile("calls.log"));
@@ -67,17 +60,7 @@ TEST_F(Volumes, FindSocketDriveFailures) {
 
 TEST_F(Volumes, OpenTargetVolumeResolvesSocketsAndLetters) {
   UseFourSockets();
-  const struct {
-    CardTarget target;
-    uint8_t drive;
-    uint16_t socket;
-  } table[] = {
-      {0, DRIVE_E, 0},
-      {TARGET_DRIVE | 4, DRIVE_E, 0},  // E:
-      {3, 26, 3},
-      {TARGET_DRIVE | 25, 26, 3},  // Z:
-  };
-  for (const auto& row : table) {
+  for (const auto& row : cardaccesstest::TARGET_RESOLUTIONS) {
     const OpenedVolume opened = OpenTargetVolume(row.target);
     EXPECT_EQ(opened.drive, row.drive) << std::hex << row.target;
     EXPECT_EQ(opened.socket, row.socket) << std::hex << row.target;
