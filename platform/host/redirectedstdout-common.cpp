@@ -73,9 +73,7 @@ void BufferRedirectedStdout() {
 
 void PutIntoStdout(const char* bytes, size_t length) {
   if (!buffered) {
-    if (Dropping()) return;
-    volatile std::sig_atomic_t done = 0;
-    Note(WriteToStdout(bytes, length, &done));
+    if (!Dropping()) Note(WriteToStdout(bytes, length, nullptr));
     return;
   }
   while (length > 0) {

@@ -38,6 +38,9 @@ void WaitUntilWritable() {
 
 int WriteToStdout(const char* bytes, size_t length, volatile std::sig_atomic_t* done) {
   const int savedErrno = errno;  // a signal handler must leave errno as it found it
+  volatile std::sig_atomic_t local = 0;
+  const bool counted = done != nullptr;
+  if (!counted) done = &local;
   int failure = 0;
   while (static_cast<size_t>(*done) < length) {
     if (!WritableNow()) {
@@ -47,11 +50,11 @@ int WriteToStdout(const char* bytes, size_t length, volatile std::sig_atomic_t* 
     const size_t left = length - static_cast<size_t>(*done);
     const size_t chunk = left < PIPE_BUF ? left : PIPE_BUF;
     sigset_t previous;
-    BlockTerminationSignals(&previous);
+    if (counted) BlockTerminationSignals(&previous);
     const ssize_t written = ::write(STDOUT_FILENO, bytes + *done, chunk);
     const int error = errno;
     if (written > 0) *done = *done + static_cast<std::sig_atomic_t>(written);
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (counted) ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (written > 0 || (written < 0 && error == EINTR)) continue;
     if (written < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
       WaitUntilWritable();  // the descriptor was made non-blocking by whoever shares it

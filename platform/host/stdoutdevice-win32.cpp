@@ -11,6 +11,8 @@
 namespace host {
 
 int WriteToStdout(const char* bytes, size_t length, volatile std::sig_atomic_t* done) {
+  volatile std::sig_atomic_t local = 0;
+  if (done == nullptr) done = &local;
   while (static_cast<size_t>(*done) < length) {
     const size_t left = length - static_cast<size_t>(*done);
     const unsigned chunk = left < 0x10000 ? static_cast<unsigned>(left) : 0x10000u;
