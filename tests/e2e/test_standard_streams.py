@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Standard streams that are closed at the start, or that cannot be written.
 
-Closed: a card on a freshly formatted FLASH card of the bay holds a few files; commands
-that open the card (/DD, /CH, /DI, ...) run with standard output closed (and with all three
-standard streams closed). The card image must come out byte for byte as it went in, with
-the status of the same command run with its output on the null device; a later /DD still
-lists the files. (A closed output was once taken by the card image, and the run's text was
-written over the card.)
+Closed: a freshly formatted FLASH card of the bay holds a few files; commands that open
+the card (/DD, /CH, /DI) run with standard output closed, with all three standard streams
+closed, and with standard error closed. The card image must come out byte for byte as it
+went in, with the status of the same command run with its output on the null device and
+nothing on standard error where it is open; a later /DD still lists the files. (A closed
+output was once taken by the card image, and the run's text was written over the card.)
 
 Cannot be written: with standard output on /dev/full, a run that prints reports the
 failed write once, on standard error, and its status is not 0: 36 ("Write failure!") where
@@ -90,7 +90,12 @@ def check_closed_streams(tarnex, env, work):
     for args in commands:
         expected = run(tarnex, args, env, work).returncode
         for what, fds in closings:
-            done = run(tarnex, args, env, work, preexec_fn=closed(*fds))
+            error_open = 2 not in fds
+            done = run(tarnex, args, env, work, preexec_fn=closed(*fds),
+                       stderr=subprocess.PIPE if error_open else subprocess.DEVNULL)
+            if error_open and done.stderr:
+                raise Failure("tarnex %s with %s closed wrote to standard error: %r"
+                              % (" ".join(args), what, done.stderr))
             if read_image(work) != image:
                 raise Failure("tarnex %s with %s closed changed the card image"
                               % (" ".join(args), what))
