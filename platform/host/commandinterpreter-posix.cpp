@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "host/commandinterpreter.h"
+#include "redirectedstdout.h"
 
 namespace host {
 namespace {
@@ -46,6 +47,8 @@ void CloseQuietly(int fd) {
 }  // namespace
 
 bool RunCommandInterpreter(const char* commandLine) {
+  // What the run has printed comes before what the command prints.
+  WriteOutStdout();
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
 

@@ -5,10 +5,13 @@
 #include <cstdlib>
 
 #include "host/commandinterpreter.h"
+#include "redirectedstdout.h"
 
 namespace host {
 
 bool RunCommandInterpreter(const char* commandLine) {
+  // What the run has printed comes before what the command prints.
+  WriteOutStdout();
   std::fflush(nullptr);
   const char* comspec = std::getenv("COMSPEC");
   if (comspec != nullptr && comspec[0] != '\0') {

@@ -1,6 +1,5 @@
 // Standard output of the process and the terminal behind it.
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +8,7 @@
 
 #include "host/console.h"
 #include "redirectedstdout.h"
+#include "terminationsignals.h"
 #include "utf16join.h"
 
 namespace host {
@@ -21,10 +21,7 @@ bool cursorHidden = false;
 bool cursorRestoreRegistered = false;
 
 void WriteBytes(const char* bytes) {
-  if (!stdoutIsTerminal) MakeRoomInStdout(std::strlen(bytes));
-  std::fputs(bytes, stdout);
-  if (stdoutIsTerminal) std::fflush(stdout);
-  std::clearerr(stdout);  // a failed write (closed pipe, full disk) is not reported
+  PutIntoStdout(bytes, std::strlen(bytes));
 }
 
 // One Unicode code point as UTF-8, the multibyte encoding of the terminals served here.
@@ -68,6 +65,8 @@ void InitConsole() {
   ::sigaction(SIGPIPE, &ignore, nullptr);
   stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
   if (!stdoutIsTerminal) BufferRedirectedStdout();
+  // A run ended by a signal still writes out what it has printed.
+  AtTerminationSignal(WriteOutStdoutAtTermination);
 }
 
 bool StdoutWrittenAtOnce() {
@@ -87,10 +86,7 @@ uint16_t ConsoleRows() {
 
 void WriteStdout(char c) {
   InitConsole();
-  if (!stdoutIsTerminal) MakeRoomInStdout(1);
-  std::fputc(static_cast<unsigned char>(c), stdout);
-  if (stdoutIsTerminal) std::fflush(stdout);
-  std::clearerr(stdout);
+  PutIntoStdout(&c, 1);
 }
 
 void WriteStdoutWide(uint16_t ch) {

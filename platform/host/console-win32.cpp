@@ -32,10 +32,7 @@ bool IsConsole(HANDLE handle) {
 }
 
 void WriteBytes(const char* bytes, int length) {
-  if (!stdoutIsConsole) MakeRoomInStdout(static_cast<size_t>(length));
-  std::fwrite(bytes, 1, static_cast<size_t>(length), stdout);
-  if (stdoutIsConsole) std::fflush(stdout);
-  std::clearerr(stdout);  // a failed write (closed pipe, full disk) is not reported
+  PutIntoStdout(bytes, static_cast<size_t>(length));
 }
 
 // A console shows bytes in its own output code page; anything else gets the code page of
@@ -103,10 +100,7 @@ uint16_t ConsoleRows() {
 
 void WriteStdout(char c) {
   InitConsole();
-  if (!stdoutIsConsole) MakeRoomInStdout(1);
-  std::fputc(static_cast<unsigned char>(c), stdout);
-  if (stdoutIsConsole) std::fflush(stdout);
-  std::clearerr(stdout);
+  PutIntoStdout(&c, 1);
 }
 
 void WriteStdoutWide(uint16_t ch) {

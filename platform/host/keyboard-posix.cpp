@@ -10,6 +10,7 @@
 
 #include "host/console.h"
 #include "host/keysequence.h"
+#include "terminationsignals.h"
 
 namespace host {
 namespace {
@@ -75,49 +76,14 @@ class TerminalBytes : public KeyByteSource {
 
 TerminalBytes terminalBytes;
 
-// Key mode of the terminal and the signal guards that undo it if the process is ended by
-// a signal while the mode is in effect.
-constexpr int GUARDED_SIGNALS[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
-constexpr int GUARDED_COUNT = sizeof(GUARDED_SIGNALS) / sizeof(GUARDED_SIGNALS[0]);
-
+// Key mode of the terminal, undone also when the process is ended by a signal while it
+// is in effect.
 int sessionDepth = 0;
 volatile sig_atomic_t keyModeApplied = 0;
 termios savedMode{};
-struct sigaction previousActions[GUARDED_COUNT];
-bool guarded[GUARDED_COUNT] = {};
 
-void RestoreModeAndEnd(int signal) {
+void RestoreKeyMode() {
   if (keyModeApplied) ::tcsetattr(terminalFd, TCSANOW, &savedMode);
-  ::signal(signal, SIG_DFL);
-  ::raise(signal);  // delivered with the default action once this handler returns
-}
-
-// Only signals that would end the process with the terminal left in key mode are guarded;
-// a handler the program has registered (the break handler) stays in charge.
-void InstallGuards() {
-  struct sigaction guard {};
-  guard.sa_handler = RestoreModeAndEnd;
-  sigemptyset(&guard.sa_mask);
-  for (int signal : GUARDED_SIGNALS) sigaddset(&guard.sa_mask, signal);
-  for (int i = 0; i < GUARDED_COUNT; ++i) {
-    struct sigaction current {};
-    guarded[i] = false;
-    if (::sigaction(GUARDED_SIGNALS[i], nullptr, &current) != 0) continue;
-    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
-    guarded[i] = ::sigaction(GUARDED_SIGNALS[i], &guard, &previousActions[i]) == 0;
-  }
-}
-
-void RemoveGuards() {
-  for (int i = 0; i < GUARDED_COUNT; ++i) {
-    if (!guarded[i]) continue;
-    guarded[i] = false;
-    struct sigaction current {};
-    if (::sigaction(GUARDED_SIGNALS[i], nullptr, &current) != 0) continue;
-    // Whoever replaced the guard meanwhile keeps the signal.
-    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == RestoreModeAndEnd)
-      ::sigaction(GUARDED_SIGNALS[i], &previousActions[i], nullptr);
-  }
 }
 
 }  // namespace
@@ -133,13 +99,10 @@ KeyInputSession::KeyInputSession() {
   mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  InstallGuards();
+  AtTerminationSignal(RestoreKeyMode);
   keyModeApplied = 1;
   // No flush: keys typed before the session are kept (a query discards them itself).
-  if (::tcsetattr(fd, TCSANOW, &mode) != 0) {
-    keyModeApplied = 0;
-    RemoveGuards();
-  }
+  if (::tcsetattr(fd, TCSANOW, &mode) != 0) keyModeApplied = 0;
 }
 
 KeyInputSession::~KeyInputSession() {
@@ -147,7 +110,6 @@ KeyInputSession::~KeyInputSession() {
   if (!keyModeApplied) return;
   ::tcsetattr(terminalFd, TCSANOW, &savedMode);
   keyModeApplied = 0;
-  RemoveGuards();
 }
 
 bool HasKeyInput() {

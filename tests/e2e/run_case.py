@@ -204,7 +204,9 @@ def run_case(a, case: str, run_dir: str, prefix) -> bool:
         env = wineprefix.wine_environment(prefix, env)
         env["LOCALAPPDATA"] = wineprefix.windows_path(os.path.join(run_dir, "data"))
     else:
+        # The print lock's directory too: it is under the runtime directory when there is one.
         env["TMPDIR"] = run_dir
+        env.pop("XDG_RUNTIME_DIR", None)
     bay = os.path.join(run_dir, "bay.ini")
     if os.path.exists(bay):
         env["CARDBAY"] = wineprefix.windows_path(bay) if wine else bay

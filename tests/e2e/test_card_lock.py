@@ -139,6 +139,7 @@ def run(tarnex, work):
     env = dict(os.environ)
     env.update(CARDBAY=os.path.join(work, "bay.ini"), XDG_DATA_HOME=os.path.join(work, "data"),
                HOME=work, TMPDIR=work, TERM="dumb", TARNEX_TEST_CLOCK="virtual")
+    env.pop("XDG_RUNTIME_DIR", None)  # the print lock's directory would be there
 
     pid, master = start_on_terminal([tarnex, "/FC:0"], env, rows=2, cols=80)
     first = Terminal(master)

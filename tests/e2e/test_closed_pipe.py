@@ -37,6 +37,7 @@ def main() -> int:
         env["HOME"] = work
         if a.wine is None:
             env["TMPDIR"] = work
+            env.pop("XDG_RUNTIME_DIR", None)  # the print lock's directory would be there
             program = [os.path.abspath(a.tarnex)]
         else:
             prefix = a.wineprefix

@@ -86,6 +86,7 @@ def main():
         env.update(XDG_DATA_HOME=os.path.join(work, "data"), HOME=work, TERM="dumb")
         if args.wine is None:
             env["TMPDIR"] = work  # both runs share this lock directory and no other
+            env.pop("XDG_RUNTIME_DIR", None)
             program = [os.path.abspath(args.tarnex)]
         else:
             prefix = args.wineprefix

@@ -35,6 +35,7 @@ def isolated_env(directory):
     env["HOME"] = directory
     env["XDG_DATA_HOME"] = os.path.join(directory, "data")
     env["TMPDIR"] = directory
+    env.pop("XDG_RUNTIME_DIR", None)  # the print lock's directory would be there
     # The test clock: countdowns and pauses are printed as ever but pass at once.
     env["TARNEX_TEST_CLOCK"] = "virtual"
     return env

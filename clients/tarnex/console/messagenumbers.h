@@ -33,6 +33,7 @@ constexpr MessageCode MSG_NOT_SUPPORTED_FOR_CARD = MSG_FATAL | 0x1F;
 constexpr MessageCode MSG_SOCKET_IN_USE = MSG_FATAL | 0x20;
 constexpr MessageCode MSG_DRIVE_IN_USE = MSG_FATAL | 0x21;
 constexpr MessageCode MSG_CARD_REMOVED = MSG_FATAL | 0x23;
+constexpr MessageCode MSG_WRITE_FAILURE = MSG_FATAL | 0x24;  // of standard output, on stderr
 constexpr MessageCode MSG_ERASE_BLOCK_FAILED = MSG_FATAL | 0x25;
 constexpr MessageCode MSG_TOO_MANY_ERRORS = MSG_FATAL | 0x26;
 constexpr MessageCode MSG_SECTOR_0_BAD = MSG_FATAL | 0x27;

@@ -6,6 +6,7 @@
 
 #include "cardaccess/volumerelease.h"
 #include "console/messages.h"
+#include "console/outputfailure.h"
 #include "console/outputstream.h"
 #include "frontend/banner.h"
 #include "frontend/dispatch.h"
@@ -52,5 +53,5 @@ int RunTarnex(int argc, char** argv) {
     status = ended.status;
   }
   Output = previous;
-  return status;
+  return ReportFailedOutput(status);
 }

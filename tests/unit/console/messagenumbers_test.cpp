@@ -43,6 +43,7 @@ TEST(MessageNumbers, EachNameReachesItsTextInItsClass) {
       {MSG_SOCKET_IN_USE, MSG_FATAL, "Card in the socket %d in used"},
       {MSG_DRIVE_IN_USE, MSG_FATAL, "Card in the drive"},
       {MSG_CARD_REMOVED, MSG_FATAL, "has been removed"},
+      {MSG_WRITE_FAILURE, MSG_FATAL, "Write failure!"},
       {MSG_ERASE_BLOCK_FAILED, MSG_FATAL, "erasing the block"},
       {MSG_TOO_MANY_ERRORS, MSG_FATAL, "Too many errors"},
       {MSG_SECTOR_0_BAD, MSG_FATAL, "Sector 0 bad"},

@@ -1,5 +1,6 @@
-// The named mutex of formatted prints on POSIX: a lock file in the temporary directory,
-// exclusive between processes, nesting within one, never reached through a link.
+// The named mutex of formatted prints on POSIX: a lock file in a directory of the user's
+// own in the runtime or temporary directory, exclusive between processes, nesting within
+// one, never reached through a link, never anything another user can hold.
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -20,10 +21,20 @@ namespace {
 
 const char LOCK_NAME[] = "TSR_STrace_Sync";
 
-// A temporary directory of its own as TMPDIR, so no other run shares the lock file.
+// The directory of the lock files under a temporary (or runtime) directory.
+std::string LockDirectory(const std::string& base) {
+  return base + "/tarnex-" + std::to_string(::geteuid());
+}
+
+// A temporary directory of its own as TMPDIR, and no runtime directory, so no other run
+// shares the lock file.
 class NamedMutex : public ::testing::Test {
  protected:
   void SetUp() override {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    hadRuntime_ = runtime != nullptr;
+    if (hadRuntime_) oldRuntime_ = runtime;
+    ::unsetenv("XDG_RUNTIME_DIR");
     char pattern[] = "/tmp/tarnex-mutex-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
@@ -35,6 +46,7 @@ class NamedMutex : public ::testing::Test {
   }
   void TearDown() override {
     ::alarm(0);
+    if (hadRuntime_) ::setenv("XDG_RUNTIME_DIR", oldRuntime_.c_str(), 1);
     if (hadTmpdir_) {
       ::setenv("TMPDIR", oldTmpdir_.c_str(), 1);
     } else {
@@ -44,8 +56,13 @@ class NamedMutex : public ::testing::Test {
   }
 
   std::string Path(const char* name) const { return dir_ + "/" + name; }
+  std::string LockFile() const { return LockDirectory(dir_) + "/" + LOCK_NAME; }
+  // The lock directory made ahead, for something to be put into it.
+  void MakeLockDirectory() const { ASSERT_EQ(::mkdir(LockDirectory(dir_).c_str(), 0700), 0); }
 
   std::string dir_;
+  std::string oldRuntime_;
+  bool hadRuntime_ = false;
   std::string oldTmpdir_;
   bool hadTmpdir_ = false;
 };
@@ -62,12 +79,17 @@ int ExitStatusOf(pid_t child) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(NamedMutex, LockFileLivesInTheTemporaryDirectory) {
+TEST_F(NamedMutex, LockFileLivesInADirectoryOfTheUsersOwn) {
   host::NamedMutexLock lock(LOCK_NAME);
   EXPECT_TRUE(lock.Held());
   struct stat info {};
-  ASSERT_EQ(::lstat(Path(LOCK_NAME).c_str(), &info), 0);
+  ASSERT_EQ(::lstat(LockDirectory(dir_).c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  ASSERT_EQ(::lstat(LockFile().c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_NE(::lstat(Path(LOCK_NAME).c_str(), &info), 0) << "a lock file in the shared directory";
 }
 
 TEST_F(NamedMutex, SecondProcessWaitsUntilTheFirstReleases) {
@@ -120,8 +142,8 @@ TEST_F(NamedMutex, ANameReplacedAfterTheFirstLockIsLookedAtByTheNextRunOnly) {
     const std::string sub = Path(c.what);
     ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
     ::setenv("TMPDIR", sub.c_str(), 1);
-    const std::string lockFile = sub + "/" + LOCK_NAME;
-    const std::string target = sub + "/target";
+    const std::string lockFile = LockDirectory(sub) + "/" + LOCK_NAME;
+    const std::string target = LockDirectory(sub) + "/target";
     ASSERT_TRUE(host::NamedMutexLock(LOCK_NAME).Held()) << c.what;
     ASSERT_EQ(::unlink(lockFile.c_str()), 0);
     const std::string what = c.what;
@@ -154,15 +176,16 @@ TEST_F(NamedMutex, NestedLockInOneProcessDoesNotWaitForItself) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    const int fd = ::open(Path(LOCK_NAME).c_str(), O_RDWR);
+    const int fd = ::open(LockFile().c_str(), O_RDWR);
     ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? 0 : 1);
   }
   EXPECT_EQ(ExitStatusOf(child), 0);
 }
 
 TEST_F(NamedMutex, LinkUnderTheNameIsNeverFollowed) {
+  MakeLockDirectory();
   const std::string target = Path("elsewhere");
-  ASSERT_EQ(::symlink(target.c_str(), Path(LOCK_NAME).c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), LockFile().c_str()), 0);
   host::NamedMutexLock lock(LOCK_NAME);
   EXPECT_FALSE(lock.Held());
   struct stat info {};
@@ -170,9 +193,103 @@ TEST_F(NamedMutex, LinkUnderTheNameIsNeverFollowed) {
 }
 
 TEST_F(NamedMutex, OnlyARegularFileServesAsTheLock) {
-  ASSERT_EQ(::mkfifo(Path(LOCK_NAME).c_str(), 0600), 0);
+  MakeLockDirectory();
+  ASSERT_EQ(::mkfifo(LockFile().c_str(), 0600), 0);
   host::NamedMutexLock lock(LOCK_NAME);  // must not block on the FIFO
   EXPECT_FALSE(lock.Held());
+}
+
+// Another user can neither make nor hold the lock: what stands under the names and is
+// not the user's own is refused, and the lock is not taken rather than waited for.
+TEST_F(NamedMutex, ADirectoryOrFileNotTheUsersOwnIsRefused) {
+  struct RefusedCase {
+    const char* what;
+    bool needsRoot;  // only root can give a file to another user
+  };
+  const RefusedCase cases[] = {
+      {"directory open to others", false}, {"directory through a link", false},
+      {"directory of another user", true}, {"file of another user", true},
+      {"file not regular", false},
+  };
+  const uid_t otherUser = 65534;
+  for (const RefusedCase& c : cases) {
+    if (c.needsRoot && ::geteuid() != 0) continue;
+    const std::string what = c.what;
+    const std::string sub = Path(("refused-" + std::to_string(&c - cases)).c_str());
+    ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+    ::setenv("TMPDIR", sub.c_str(), 1);
+    const std::string lockDir = LockDirectory(sub);
+    const std::string lockFile = lockDir + "/" + LOCK_NAME;
+    if (what == "directory through a link") {
+      ASSERT_EQ(::mkdir((sub + "/real").c_str(), 0700), 0);
+      ASSERT_EQ(::symlink((sub + "/real").c_str(), lockDir.c_str()), 0);
+    } else {
+      ASSERT_EQ(::mkdir(lockDir.c_str(), 0700), 0);
+    }
+    if (what == "directory open to others") {
+      ASSERT_EQ(::chmod(lockDir.c_str(), 0755), 0);
+    }
+    if (what == "file of another user") {
+      ASSERT_EQ(::close(::creat(lockFile.c_str(), 0600)), 0);
+      ASSERT_EQ(::chown(lockFile.c_str(), otherUser, otherUser), 0);
+    }
+    if (what == "file not regular") {
+      ASSERT_EQ(::mkdir(lockFile.c_str(), 0700), 0);
+    }
+    if (what == "directory of another user") {
+      ASSERT_EQ(::chown(lockDir.c_str(), otherUser, otherUser), 0);
+    }
+    host::NamedMutexLock lock(LOCK_NAME);
+    EXPECT_FALSE(lock.Held()) << c.what;
+  }
+}
+
+TEST_F(NamedMutex, TheRuntimeDirectoryComesBeforeTheTemporaryOne) {
+  const std::string runtime = Path("runtime");
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  {
+    host::NamedMutexLock lock(LOCK_NAME);
+    EXPECT_TRUE(lock.Held());
+  }
+  struct stat info {};
+  EXPECT_EQ(::lstat((LockDirectory(runtime) + "/" + LOCK_NAME).c_str(), &info), 0);
+  EXPECT_NE(::lstat(LockDirectory(dir_).c_str(), &info), 0);
+  ::setenv("XDG_RUNTIME_DIR", "relative/not/used", 1);
+  {
+    host::NamedMutexLock lock(LOCK_NAME);
+    EXPECT_TRUE(lock.Held());
+  }
+  EXPECT_EQ(::lstat(LockFile().c_str(), &info), 0);
+  ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// True when another process could take the lock now.
+bool FreeForOthers(const std::string& lockFile) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(lockFile.c_str(), O_RDWR);
+    ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  return ExitStatusOf(child) == 0;
+}
+
+TEST_F(NamedMutex, ReleasedGivesUpEveryHeldLockUntilItEnds) {
+  host::NamedMutexLock outer(LOCK_NAME);
+  host::NamedMutexLock inner(LOCK_NAME);
+  ASSERT_TRUE(outer.Held() && inner.Held());
+  EXPECT_FALSE(FreeForOthers(LockFile()));
+  {
+    host::NamedMutexesReleased released;
+    EXPECT_TRUE(FreeForOthers(LockFile())) << "still held while set aside";
+    {
+      // A lock taken meanwhile (a signal handler's) takes the mutex itself.
+      host::NamedMutexLock nested(LOCK_NAME);
+      EXPECT_TRUE(nested.Held());
+      EXPECT_FALSE(FreeForOthers(LockFile()));
+    }
+  }
+  EXPECT_FALSE(FreeForOthers(LockFile())) << "not taken back";
 }
 
 TEST_F(NamedMutex, NamesThatAreNoPlainFileNameAreRefused) {

@@ -17,7 +17,8 @@ bool StdoutIsCharDevice();
 uint16_t ConsoleRows();
 
 // Writes one byte / one 16-bit character (in the current multibyte encoding) to
-// standard output. Write errors are ignored.
+// standard output. A failed write is kept for StdoutWriteFailure and what follows it is
+// dropped; so is what follows a write whose reader has gone (a closed pipe).
 void WriteStdout(char c);
 void WriteStdoutWide(uint16_t ch);
 void FlushStdout();
@@ -29,6 +30,9 @@ bool StdoutWrittenAtOnce();
 // Names the lock held while buffered standard output is written out, so that those
 // writes never mix with the output of another process printing under the same name.
 void SetStdoutLock(const char* name);
+// The error number (errno) of the first write of standard output that failed, other than
+// one whose reader had gone; 0 when none has.
+int StdoutWriteFailure();
 
 // True when there is a console to read keystrokes from (and it has not gone away).
 bool HasKeyInput();
