@@ -93,7 +93,7 @@ uint16_t TargetDirectory::Holds(const std::string& name) const {
   return ::fstatat(Descriptor(held_), name.c_str(), &info, 0) == 0 ? 1 : 0;
 }
 
-uint16_t TargetDirectory::CreateFile(const std::string& name, std::FILE** file) const {
+uint16_t TargetDirectory::CreateNewFile(const std::string& name, std::FILE** file) const {
   *file = nullptr;
   // An exclusive create fails on any entry at the name, so it follows no link.
   const int fd = ::openat(Descriptor(held_), name.c_str(),
@@ -105,7 +105,7 @@ uint16_t TargetDirectory::CreateFile(const std::string& name, std::FILE** file) 
 uint16_t TargetDirectory::OpenFileForWriting(const std::string& name, std::FILE** file) const {
   *file = nullptr;
   // A name that holds nothing yet (the usual case of a copy) is made at once.
-  const uint16_t made = CreateFile(name, file);
+  const uint16_t made = CreateNewFile(name, file);
   if (made != NO_DATA_FILE) return made;
   const int parent = Descriptor(held_);
   // What is plainly not a writable file is not opened at all: opening a device may do

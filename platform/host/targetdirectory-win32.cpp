@@ -167,7 +167,7 @@ uint16_t TargetDirectory::Holds(const std::string& name) const {
   return ::GetFileAttributesA(Join(path_, name).c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
 }
 
-uint16_t TargetDirectory::CreateFile(const std::string& name, std::FILE** file) const {
+uint16_t TargetDirectory::CreateNewFile(const std::string& name, std::FILE** file) const {
   *file = nullptr;
   if (!IsHeld()) return NO_DATA_FILE;
   // CREATE_NEW fails on any entry at the name, a reparse point included.
@@ -177,7 +177,7 @@ uint16_t TargetDirectory::CreateFile(const std::string& name, std::FILE** file) 
 uint16_t TargetDirectory::OpenFileForWriting(const std::string& name, std::FILE** file) const {
   *file = nullptr;
   if (!IsHeld()) return NO_DATA_FILE;
-  const uint16_t made = CreateFile(name, file);
+  const uint16_t made = CreateNewFile(name, file);
   if (made != NO_DATA_FILE) return made;
   // Windows refuses to write a read-only file; asked first so that a host which lets a
   // privileged user pass over it (wine run as root) refuses as well. Nor is what is plainly

@@ -79,7 +79,7 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const host::TargetDi
     // Asked before anything is overwritten. A name that holds nothing is made at once:
     // that answers the question of whether it exists in the same step.
     std::FILE* made = nullptr;
-    if (!run_.assumeYes && directory.CreateFile(cardName, &made) == host::NO_DATA_FILE &&
+    if (!run_.assumeYes && directory.CreateNewFile(cardName, &made) == host::NO_DATA_FILE &&
         directory.Holds(cardName) != 0) {
       if (!CopySilent(run_))
         Output->Print("WARNING:\nFile '%s' already exists.\n", hostPath.c_str());

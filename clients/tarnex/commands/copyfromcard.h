@@ -33,7 +33,7 @@ class CardToHostCopy {
   uint16_t CopyTreeFromCard(const std::string& cardDirectory, const std::string& hostDirectory);
   // 1 when the whole file was copied into the host directory held, under the card name
   // (hostPath: how the lines show it). made: the host file, when the directory's
-  // CreateFile has made it for this copy already (removed again if the copy cannot
+  // CreateNewFile has made it for this copy already (removed again if the copy cannot
   // begin); else null, and the host file is opened here.
   uint16_t CopyFileFromCard(const host::TargetDirectory& directory, const std::string& cardName,
                             const std::string& hostPath, std::FILE* made = nullptr);

@@ -81,7 +81,7 @@ TEST_F(TargetDirectoryTest, TheTopIsFoundOrMadeAndALinkToItIsFollowed) {
   EXPECT_EQ(TargetDirectory::Top((scratch_.path() / "chosen").string(), &chosen),
             TargetDirectory::FOUND);
   std::FILE* file = nullptr;
-  ASSERT_NE(chosen.CreateFile("A.TXT", &file), host::NO_DATA_FILE);
+  ASSERT_NE(chosen.CreateNewFile("A.TXT", &file), host::NO_DATA_FILE);
   WriteAndClose(file, "a");
   EXPECT_EQ(Read(Outside() / "A.TXT"), "a");
 
@@ -95,7 +95,7 @@ TEST_F(TargetDirectoryTest, TheTopIsFoundOrMadeAndALinkToItIsFollowed) {
   EXPECT_EQ(TargetDirectory::Top((scratch_.path() / "plain").string(), &plain),
             TargetDirectory::FOUND);
   EXPECT_FALSE(plain.IsHeld());
-  EXPECT_EQ(plain.CreateFile("A.TXT", &file), host::NO_DATA_FILE);
+  EXPECT_EQ(plain.CreateNewFile("A.TXT", &file), host::NO_DATA_FILE);
   EXPECT_EQ(file, nullptr);
 }
 
@@ -146,14 +146,14 @@ TEST_F(TargetDirectoryTest, ADirectorySwappedForALinkIsStillTheOneEntered) {
   fs::create_directory_symlink(Outside(), Target() / "sub");
 
   std::FILE* file = nullptr;
-  ASSERT_NE(sub.CreateFile("NEW.TXT", &file), host::NO_DATA_FILE);
+  ASSERT_NE(sub.CreateNewFile("NEW.TXT", &file), host::NO_DATA_FILE);
   WriteAndClose(file, "new");
   ASSERT_NE(sub.OpenFileForWriting("OLD.TXT", &file), host::NO_DATA_FILE);
   WriteAndClose(file, "over");
   EXPECT_EQ(sub.Holds("OLD.TXT"), 1);
   TargetDirectory deep;
   EXPECT_EQ(sub.Enter("DEEP", &deep), TargetDirectory::MADE);
-  ASSERT_NE(deep.CreateFile("C.TXT", &file), host::NO_DATA_FILE);
+  ASSERT_NE(deep.CreateNewFile("C.TXT", &file), host::NO_DATA_FILE);
   WriteAndClose(file, "c");
 
   EXPECT_TRUE(fs::is_empty(Outside()));
@@ -185,7 +185,7 @@ TEST_F(TargetDirectoryTest, OnlyAPlainWritableFileIsOpenedForWriting) {
     // A FIFO opened to write would wait for a reader: the call returning is half the test.
     EXPECT_EQ(top_.OpenFileForWriting(name, &file), host::NO_DATA_FILE) << name;
     EXPECT_EQ(file, nullptr) << name;
-    EXPECT_EQ(top_.CreateFile(name, &file), host::NO_DATA_FILE) << name;
+    EXPECT_EQ(top_.CreateNewFile(name, &file), host::NO_DATA_FILE) << name;
     EXPECT_EQ(file, nullptr) << name;
   }
   EXPECT_EQ(Read(Target() / "read-only"), "kept");
@@ -220,7 +220,7 @@ TEST_F(TargetDirectoryTest, ADiscardedFileGoesFromTheDirectoryHeld) {
   TargetDirectory sub;
   ASSERT_EQ(top_.Enter("sub", &sub), TargetDirectory::MADE);
   std::FILE* file = nullptr;
-  ASSERT_NE(sub.CreateFile("A.TXT", &file), host::NO_DATA_FILE);
+  ASSERT_NE(sub.CreateNewFile("A.TXT", &file), host::NO_DATA_FILE);
   fs::rename(Target() / "sub", Target() / "moved");
   fs::create_directory_symlink(Outside(), Target() / "sub");
   Write(Outside() / "A.TXT", "outside");
@@ -231,7 +231,7 @@ TEST_F(TargetDirectoryTest, ADiscardedFileGoesFromTheDirectoryHeld) {
 
 TEST_F(TargetDirectoryTest, DetailsGoToTheFileWritten) {
   std::FILE* file = nullptr;
-  ASSERT_NE(top_.CreateFile("A.TXT", &file), host::NO_DATA_FILE);
+  ASSERT_NE(top_.CreateNewFile("A.TXT", &file), host::NO_DATA_FILE);
   ASSERT_EQ(host::WriteDataBlock(file, "a", 1), 1);
   fs::rename(Target() / "A.TXT", Target() / "moved");
   Write(Outside() / "outside", "outside");

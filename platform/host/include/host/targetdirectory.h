@@ -48,7 +48,7 @@ class TargetDirectory {
 
   // As CreateDataFile, inside this directory: the file is made and opened only where the
   // name holds nothing, a link included.
-  uint16_t CreateFile(const std::string& name, std::FILE** file) const;
+  uint16_t CreateNewFile(const std::string& name, std::FILE** file) const;
 
   // As OpenDataFileNoFollow for writing, inside this directory: a plain file at the name
   // is truncated, a missing one made. A link, a directory, a FIFO, a socket or a device at
@@ -56,7 +56,7 @@ class TargetDirectory {
   // and a read-only file is not written; the call fails and leaves it as it is.
   uint16_t OpenFileForWriting(const std::string& name, std::FILE** file) const;
 
-  // Closes a stream CreateFile made and removes the file from this directory again.
+  // Closes a stream CreateNewFile made and removes the file from this directory again.
   void DiscardCreatedFile(std::FILE* file, const std::string& name) const;
 
   // Closes a stream opened here after giving the file its details, as
