@@ -56,22 +56,24 @@ TargetDirectory::Reach TargetDirectory::Top(const std::string& path, TargetDirec
   *directory = TargetDirectory();
   directory->path_ = path;
   if (path.empty()) return FOUND;
-  Reach reach = FOUND;
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) {
-    if (::mkdir(path.c_str(), 0777) != 0) return NOT_MADE;
-    reach = MADE;
-  }
   const int fd = ::open(path.c_str(), HOLD_FLAGS);
-  if (fd >= 0) directory->held_ = fd;
-  return reach;
+  if (fd >= 0) {
+    directory->held_ = fd;
+    return FOUND;
+  }
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0) return FOUND;
+  if (::mkdir(path.c_str(), 0777) != 0) return NOT_MADE;
+  const int made = ::open(path.c_str(), HOLD_FLAGS);
+  if (made >= 0) directory->held_ = made;
+  return MADE;
 }
 
 TargetDirectory::Reach TargetDirectory::Enter(const std::string& name,
                                               TargetDirectory* directory) const {
   *directory = TargetDirectory();
   directory->path_ = path_ + "/" + name;
-  // Held unheld, every call below fails on the descriptor: nothing is found or made.
+  // With nothing held, every call below fails on the descriptor: nothing is found or made.
   const int parent = Descriptor(held_);
   const int fd = ::openat(parent, name.c_str(), HOLD_FLAGS | O_NOFOLLOW);
   if (fd >= 0) {
