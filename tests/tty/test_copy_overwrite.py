@@ -120,7 +120,8 @@ def test_yes_over_a_fifo_does_not_open_it(args):
 def test_directory_swapped_for_link_while_asked(args):
     # While the question about TREE/A.TXT waits, TREE is moved aside and a link to a
     # directory outside the target takes its name. The copy goes on in the directory it
-    # entered, wherever that now is; nothing reaches the directory the link leads to.
+    # entered, wherever that now is; nothing reaches the directory the link leads to, and
+    # the file of the same name there stays as it was.
     work = tempfile.mkdtemp(prefix="tarnex-overwrite-")
     proc = None
     try:
@@ -132,6 +133,8 @@ def test_directory_swapped_for_link_while_asked(args):
         os.makedirs(outside)
         with open(os.path.join(out, "TREE", "A.TXT"), "wb") as fh:
             fh.write(b"old a")
+        with open(os.path.join(outside, "B.TXT"), "wb") as fh:
+            fh.write(b"outside b")
         a = os.path.join(out, "TREE", "A.TXT").encode()
         proc = copy_out(args, bay, out)
         proc.read_until(b"'" + a + b"'. Copying...\r\nWARNING:\r\nFile '" + a +
@@ -142,7 +145,8 @@ def test_directory_swapped_for_link_while_asked(args):
         assert proc.wait() == ("exit", 0), proc.status
         assert b"Copy failed" not in proc.output, proc.output
         assert b"ERROR" not in proc.output, proc.output
-        assert os.listdir(outside) == [], os.listdir(outside)
+        assert os.listdir(outside) == ["B.TXT"], os.listdir(outside)
+        assert read(os.path.join(outside, "B.TXT")) == b"outside b"
         assert read(os.path.join(out, "MOVED", "A.TXT")) == b"new a"
         assert read(os.path.join(out, "MOVED", "B.TXT")) == b"new b"
         assert read(os.path.join(out, "MOVED", "DEEP", "C.TXT")) == b"new c"
