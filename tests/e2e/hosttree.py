@@ -5,6 +5,8 @@ shell does (quote paths with spaces); '#' starts a comment line:
   dir <path>
   file <path> <content> [time <YYYY-MM-DD> <HH:MM:SS> | time any] [readonly]
   link <path> <target>   a symbolic link (when a tree is built; listings do not show links)
+  fifo <path>            a named pipe (never opened: a listing shows what stands there)
+  socket <path>          a socket bound to the path (the socket itself is closed again)
 Content is one of
   pattern <n>        n bytes of the pattern the card image tool writes for an extent:
                      byte i is i * 7 + i // 251 (modulo 256)
@@ -16,10 +18,12 @@ built, a file without a time keeps the time of its making.
 import hashlib
 import os
 import shlex
+import socket
 import stat
 import time
 
 TEXT_LIMIT = 80
+SPECIAL_KINDS = {"fifo": stat.S_ISFIFO, "socket": stat.S_ISSOCK}
 
 
 def pattern(length):
@@ -38,6 +42,8 @@ class Entry:
     def line(self):
         if self.is_dir:
             return "dir " + shlex.quote(self.path)
+        if self.content and self.content[0] in SPECIAL_KINDS:
+            return self.content[0] + " " + shlex.quote(self.path)
         words = ["file", shlex.quote(self.path)] + [shlex.quote(w) for w in self.content]
         if self.when is not None:
             words += ["time", self.when]
@@ -67,6 +73,9 @@ def parse(text):
             continue
         if kind == "dir" and not rest:
             entries.append(Entry(path, True))
+            continue
+        if kind in SPECIAL_KINDS and not rest:
+            entries.append(Entry(path, False, content=[kind]))
             continue
         if kind != "file" or not rest:
             raise ValueError("line %d: %r" % (number, raw))
@@ -104,6 +113,14 @@ def build(entries, root):
             os.makedirs(os.path.dirname(path), exist_ok=True)
             os.symlink(entry.content[1], path)
             continue
+        if entry.content and entry.content[0] in SPECIAL_KINDS:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            if entry.content[0] == "fifo":
+                os.mkfifo(path)
+            else:
+                with socket.socket(socket.AF_UNIX) as bound:
+                    bound.bind(path)
+            continue
         if entry.data is None:
             raise ValueError("%s: a tree to build needs the bytes, not a digest" % entry.path)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -135,7 +152,12 @@ def read(root, tops):
             entries.append(Entry(relative, True))
             for name in sorted(files):
                 path = os.path.join(directory, name)
-                if os.path.islink(path):
+                info = os.lstat(path)
+                if stat.S_ISLNK(info.st_mode):
+                    continue
+                special = [kind for kind, test in SPECIAL_KINDS.items() if test(info.st_mode)]
+                if special:
+                    entries.append(Entry(relative + "/" + name, False, content=special))
                     continue
                 with open(path, "rb") as fh:
                     data = fh.read()

@@ -8,9 +8,8 @@
 #include "console/messagenumbers.h"
 #include "console/outputstream.h"
 #include "host/datafile.h"
-#include "host/hostdirectory.h"
-#include "host/hostlink.h"
 #include "host/hostpath.h"
+#include "host/targetdirectory.h"
 
 void CopyFromCard(const CopyFromCardOptions& options, const RunContext& run) {
   const CopyPaging paging;
@@ -21,19 +20,25 @@ void CopyFromCard(const CopyFromCardOptions& options, const RunContext& run) {
 
 uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,
                                           const std::string& hostDirectory) {
+  return CopyTree(nullptr, cardDirectory, hostDirectory);
+}
+
+uint16_t CardToHostCopy::CopyTree(const host::TargetDirectory* parent,
+                                  const std::string& cardDirectory,
+                                  const std::string& hostDirectory) {
   uint16_t result = 0;
+  // Held for as long as the copy is inside it: what follows is made in this directory,
+  // whatever its name comes to stand for meanwhile.
+  host::TargetDirectory directory;
   if (!hostDirectory.empty()) {
-    // Below the target (a card directory is named), a link at a directory's place is not
-    // entered: it may lead outside the target. It fails as a directory that cannot be made.
-    if (!cardDirectory.empty() && host::IsHostLink(hostDirectory.c_str()))
+    const host::TargetDirectory::Reach reach =
+        parent == nullptr ? host::TargetDirectory::Top(hostDirectory, &directory)
+                          : parent->Enter(cardDirectory, &directory);
+    // Below the target, a link at a directory's place is not entered: it may lead outside
+    // the target. It fails as a directory that cannot be made.
+    if (reach == host::TargetDirectory::LINK || reach == host::TargetDirectory::NOT_MADE)
       ShowMessageAndStop(MSG_CANNOT_CREATE_HOST_DIRECTORY, {hostDirectory.c_str()});
-    if (host::FileExists(hostDirectory.c_str()) != 0) {
-      result = 1;
-    } else {
-      result = host::CreateHostDirectory(hostDirectory.c_str());
-      if (result == 0)
-        ShowMessageAndStop(MSG_CANNOT_CREATE_HOST_DIRECTORY, {hostDirectory.c_str()});
-    }
+    result = 1;
   }
   if (!cardDirectory.empty()) {
     result = volume_.ChangeDirectory(cardDirectory.c_str());
@@ -47,7 +52,7 @@ uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,
     DirectoryEntry entry;
     for (uint16_t found = volume_.FirstEntry(&cursor, &entry); found != 0;
          found = volume_.NextEntry(&cursor, &entry)) {
-      CopyEntry(entry, hostDirectory);
+      CopyEntry(entry, directory, hostDirectory);
       result = 1;
     }
   }
@@ -55,7 +60,8 @@ uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,
   return firstVisit ? result : 0;
 }
 
-void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& hostDirectory) {
+void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const host::TargetDirectory& directory,
+                               const std::string& hostDirectory) {
   const uint16_t type = EntryType(entry.status);
   if (type != ENTRY_DIRECTORY && type != ENTRY_FILE) return;
   if (type == ENTRY_FILE && (entry.attributes & ATTRIBUTE_VOLUME_LABEL) != 0) return;
@@ -68,43 +74,44 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& h
   if (!host::IsPlainFileName(cardName)) {
     result = 0;
   } else if (type == ENTRY_DIRECTORY) {
-    result = CopyTreeFromCard(cardName, hostPath);
+    result = CopyTree(&directory, cardName, hostPath);
   } else {
     // Asked before anything is overwritten. A name that holds nothing is made at once:
     // that answers the question of whether it exists in the same step.
     std::FILE* made = nullptr;
-    if (!run_.assumeYes && host::CreateDataFile(hostPath.c_str(), &made) == host::NO_DATA_FILE &&
-        host::FileExists(hostPath.c_str()) != 0) {
+    if (!run_.assumeYes && directory.CreateNewFile(cardName, &made) == host::NO_DATA_FILE &&
+        directory.Holds(cardName) != 0) {
       if (!CopySilent(run_))
         Output->Print("WARNING:\nFile '%s' already exists.\n", hostPath.c_str());
       if (AskUser("Overwrite?", "YN") == 'N') return;
     }
-    result = CopyFileFromCard(cardName, hostPath, made);
+    result = CopyFileFromCard(directory, cardName, hostPath, made);
   }
   PrintCopyResult(run_, hostPath, result);
 }
 
-uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName, const std::string& hostPath,
+uint16_t CardToHostCopy::CopyFileFromCard(const host::TargetDirectory& directory,
+                                          const std::string& cardName, const std::string& hostPath,
                                           std::FILE* made) {
   // One buffer serves every file of the copy. A file made for a copy that does not take
   // place goes again: the name held nothing.
   if (!buffer_) buffer_.reset(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
   if (!buffer_) {
-    host::DiscardCreatedDataFile(made, hostPath.c_str());
+    directory.DiscardCreatedFile(made, cardName);
     volume_.status = StatusNoMemory;
     return 0;
   }
   const uint16_t handle = volume_.OpenCardFile(cardName.c_str());
   if (handle == NO_FILE_HANDLE) {
-    host::DiscardCreatedDataFile(made, hostPath.c_str());
+    directory.DiscardCreatedFile(made, cardName);
     ShowMessage(MSG_CANNOT_OPEN_TO_READ, {cardName.c_str()});
     return 0;
   }
   uint16_t result = 0;
   std::FILE* file = made;
   // A link at the file's place is not followed: the copy writes nothing outside its target.
-  if (file == nullptr &&
-      host::OpenDataFileNoFollow(hostPath.c_str(), 1, &file) == host::NO_DATA_FILE) {
+  // Nor is anything opened there but a plain file: a FIFO would wait for a reader.
+  if (file == nullptr && directory.OpenFileForWriting(cardName, &file) == host::NO_DATA_FILE) {
     ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {hostPath.c_str()});
   } else {
     for (;;) {
@@ -124,7 +131,7 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName, const std
     // could not be opened stays as it is.
     host::DataFileDetails details;
     if (CardFileDetails(handle, &details)) {
-      host::CloseDataFileWithDetails(file, hostPath.c_str(), details);
+      directory.CloseFileWithDetails(file, cardName, details);
     } else {
       host::CloseDataFile(file);
     }

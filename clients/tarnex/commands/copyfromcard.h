@@ -11,6 +11,7 @@
 #include "console/runcontext.h"
 #include "ffs2/ffs2.h"
 #include "host/datafile.h"
+#include "host/targetdirectory.h"
 
 struct CopyFromCardOptions {
   CardTarget target = TARGET_NONE;
@@ -28,16 +29,24 @@ class CardToHostCopy {
   // Copies the card directory (empty: the current one) into the host directory, which is
   // made when missing. 1 on success, 0 on failure. Below the top, a symbolic link at the
   // host directory's place is not entered: it ends the run as a directory not made would.
+  // Every directory entered is held open, and what is inside is reached through it.
   uint16_t CopyTreeFromCard(const std::string& cardDirectory, const std::string& hostDirectory);
-  // 1 when the whole file was copied. made: the host file, when CreateDataFile has made it
-  // for this copy already (removed again if the copy cannot begin); else null, and the
-  // host file is opened here.
-  uint16_t CopyFileFromCard(const std::string& cardName, const std::string& hostPath,
-                            std::FILE* made = nullptr);
+  // 1 when the whole file was copied into the host directory held, under the card name
+  // (hostPath: how the lines show it). made: the host file, when the directory's
+  // CreateNewFile has made it for this copy already (removed again if the copy cannot
+  // begin); else null, and the host file is opened here.
+  uint16_t CopyFileFromCard(const host::TargetDirectory& directory, const std::string& cardName,
+                            const std::string& hostPath, std::FILE* made = nullptr);
 
  private:
-  // Copies one entry of the current card directory, with its lines.
-  void CopyEntry(const DirectoryEntry& entry, const std::string& hostDirectory);
+  // CopyTreeFromCard with the directory held that the host directory is an entry of (its
+  // name there is the card directory's); null for the top of the copy.
+  uint16_t CopyTree(const host::TargetDirectory* parent, const std::string& cardDirectory,
+                    const std::string& hostDirectory);
+  // Copies one entry of the current card directory into the host directory held, with
+  // its lines (hostDirectory: how they show that directory).
+  void CopyEntry(const DirectoryEntry& entry, const host::TargetDirectory& directory,
+                 const std::string& hostDirectory);
   // Date, time and attributes of the open card file, for the host file. False when the
   // card cannot tell them.
   bool CardFileDetails(uint16_t handle, host::DataFileDetails* details);
