@@ -118,28 +118,32 @@ def run_shortened(tarnex, top, case):
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
     text = b""
+    streams = {proc.stdout.fileno(): b"", proc.stderr.fileno(): b""}
+    open_streams = set(streams)
     cut = False
     try:
-        while True:
-            ready, _, _ = select.select([reader], [], [], HANG_GUARD)
+        # Until the run's output ends (it has exited); its trace is read meanwhile.
+        while open_streams:
+            ready, _, _ = select.select([reader] + sorted(open_streams), [], [], HANG_GUARD)
             if not ready:
-                if proc.poll() is not None:
-                    break
                 raise Failure("%s: the run does not move" % name)
-            text += os.read(reader, 65536)
+            for fd in ready:
+                if fd == reader:
+                    text += os.read(reader, 65536)
+                    continue
+                chunk = os.read(fd, 65536)
+                streams[fd] += chunk
+                if not chunk:
+                    open_streams.discard(fd)
             if not cut and text.count(traced.encode()) >= before:
                 os.truncate(os.path.join(work, "socket0.img"), 4096)
                 cut = True
-            if cut and proc.poll() is not None:
-                try:
-                    while os.read(reader, 65536):
-                        pass
-                except BlockingIOError:
-                    pass
-                break
     finally:
-        out, err = proc.communicate(timeout=HANG_GUARD)
+        if proc.poll() is None:
+            proc.kill()
+        proc.wait()
         os.close(reader)
+    out = streams[proc.stdout.fileno()]
     out = out.decode("latin-1")
     check(cut, "%s: the run ended before %d transfers" % (name, before))
     check(proc.returncode >= 0, "%s: ended by signal %d; output %r" % (
