@@ -107,6 +107,7 @@ void ImageFile::Close() {
   if (handle_ != -1) close(static_cast<int>(handle_));
   handle_ = -1;
   size_ = 0;
+  readAheadTo_ = 0;
   pages_.Clear();
 }
 
@@ -130,6 +131,11 @@ bool ImageFile::WriteToFile(uint32_t offset, const uint8_t* data, uint32_t lengt
 bool ImageFile::FileReaches(uint64_t end) {
   struct stat info;
   return fstat(static_cast<int>(handle_), &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
+}
+
+void ImageFile::ExpectReads(uint64_t offset, uint64_t length) {
+  posix_fadvise(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(length),
+                POSIX_FADV_WILLNEED);
 }
 
 bool ImageFile::Lock() {

@@ -115,6 +115,7 @@ void ImageFile::Close() {
   if (handle_ != -1) CloseHandle(AsHandle(handle_));
   handle_ = -1;
   size_ = 0;
+  readAheadTo_ = 0;
   pages_.Clear();
 }
 
@@ -140,6 +141,9 @@ bool ImageFile::FileReaches(uint64_t end) {
   LARGE_INTEGER length;
   return GetFileSizeEx(AsHandle(handle_), &length) && static_cast<uint64_t>(length.QuadPart) >= end;
 }
+
+// The system reads ahead of sequential reads by itself.
+void ImageFile::ExpectReads(uint64_t, uint64_t) {}
 
 bool ImageFile::Lock() {
   if (lockHandle_ != -1) return true;

@@ -32,6 +32,8 @@ class ImageFile {
   static constexpr uint32_t kLongestKeptRange = 16 * 1024;
   // Pages kept at most: 4 MiB, whatever the card's size.
   static constexpr uint32_t kPagesKept = 1024;
+  // How far beyond a long transfer the system is asked to read the file early.
+  static constexpr uint32_t kReadAhead = 4 * 1024 * 1024;
 
   ImageFile();
   ~ImageFile();
@@ -74,6 +76,9 @@ class ImageFile {
   // After [offset, offset + length) of the file took `data`: kept pages take it too.
   void RefreshKept(uint32_t offset, const uint8_t* data, uint32_t length);
   void ForgetKept(uint32_t offset, uint32_t length);
+  // Long transfers go through the card in order (raw transfers, file data): the stretch
+  // after one is asked for early, so that the disk reads it while the caller works.
+  void ReadAheadOf(uint32_t offset, uint32_t length);
   uint8_t* Piece();
 
   // The system's part: all of the range or false; a read past the end of the file fails.
@@ -81,11 +86,14 @@ class ImageFile {
   bool WriteToFile(uint32_t offset, const uint8_t* data, uint32_t length);
   // Whether the file still holds [0, end): another process may have shortened it.
   bool FileReaches(uint64_t end);
+  // A hint that [offset, offset + length) will be read soon; nothing when unsupported.
+  void ExpectReads(uint64_t offset, uint64_t length);
 
   std::string path_;
   intptr_t handle_ = -1;
   intptr_t lockHandle_ = -1;
   uint32_t size_ = 0;
+  uint64_t readAheadTo_ = 0;  // the end of the stretch last asked for early
   ImagePages pages_;
   std::unique_ptr<uint8_t[]> piece_;
 };
