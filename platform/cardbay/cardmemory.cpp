@@ -21,17 +21,24 @@ bool TransferAllowed(Bay& bay, uint16_t socket, uint32_t offset, uint32_t length
 }
 
 // Programs `length` bytes the FLASH way, eight at a time: each bit of `wanted` can only
-// clear the bit stored.
-void AndInto(uint8_t* stored, const uint8_t* wanted, uint32_t length) {
+// clear the bit stored. Whether a stored bit changed: a write that clears nothing need
+// not reach the file.
+bool AndInto(uint8_t* stored, const uint8_t* wanted, uint32_t length) {
+  uint64_t cleared = 0;
   uint32_t i = 0;
   for (; i + 8 <= length; i += 8) {
     uint64_t word, mask;
     std::memcpy(&word, stored + i, 8);
     std::memcpy(&mask, wanted + i, 8);
+    cleared |= word & ~mask;
     word &= mask;
     std::memcpy(stored + i, &word, 8);
   }
-  for (; i < length; ++i) stored[i] &= wanted[i];
+  for (; i < length; ++i) {
+    cleared |= stored[i] & static_cast<uint8_t>(~wanted[i]);
+    stored[i] &= wanted[i];
+  }
+  return cleared != 0;
 }
 
 // Counts a successful transfer; the card is pulled once removed_after of them are done.
@@ -76,10 +83,11 @@ bool ProgramCard(Bay& bay, uint16_t socket, uint32_t offset, uint32_t length, co
     uint32_t part = std::min(length - done, kChunk);
     const uint8_t* chunk = data + done;
     bool same = true;
-    bool ok = image.Access(offset + done, part, [&](uint8_t* stored, uint32_t at, uint32_t piece) {
+    bool ok = image.Change(offset + done, part, [&](uint8_t* stored, uint32_t at, uint32_t piece) {
       const uint8_t* wanted = chunk + at;
-      AndInto(stored, wanted, piece);
+      bool changed = AndInto(stored, wanted, piece);
       same = same && (!verify || std::memcmp(stored, wanted, piece) == 0);
+      return changed;
     });
     if (!ok) return false;
     if (verify && !same) return false;
@@ -93,13 +101,11 @@ bool EraseCardBlock(Bay& bay, uint16_t socket, uint32_t block) {
   uint32_t blockSize = bay.Socket(socket).eraseBlock;
   uint64_t start = uint64_t{block} * blockSize;
   if (blockSize == 0 || start + blockSize > bay.Socket(socket).size) return false;
-  // Whole blocks, never read first: written through the file, they map no page in.
+  // Whole blocks, never read first.
   ImageFile& image = bay.Runtime(socket).image;
   for (uint32_t done = 0; done < blockSize;) {
     uint32_t part = std::min(blockSize - done, kChunk);
-    if (!image.WriteThrough(static_cast<uint32_t>(start) + done, erased.data(), part)) {
-      return false;
-    }
+    if (!image.WriteAt(static_cast<uint32_t>(start) + done, erased.data(), part)) return false;
     done += part;
   }
   return true;

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +30,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t length, off_t offset) {
 }
 
 // Makes the filled image under a temporary name and links it into place, so that another
-// process never sees a half-filled image; false with errno set on failure.
+// process never sees a half-filled image; false with errno set on failure. The blocks are
+// allocated first: a disk without the room refuses the image now, not a write later.
 bool CreateFilled(const std::string& path, uint32_t size, uint8_t fill) {
   std::string temporary = path + ".XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
@@ -39,9 +39,12 @@ bool CreateFilled(const std::string& path, uint32_t size, uint8_t fill) {
   int fd = mkstemp(name.data());
   if (fd < 0) return false;
   bool ok = fchmod(fd, 0644) == 0;
-  if (ok && fill == 0) {
-    ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
-  } else if (ok) {
+  if (ok && size > 0) {
+    int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    if (error != 0) errno = error;
+    ok = error == 0;
+  }
+  if (ok && fill != 0) {
     std::vector<uint8_t> chunk(64 * 1024, fill);
     for (uint64_t done = 0; ok && done < size; done += chunk.size()) {
       size_t length = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size - done));
@@ -101,27 +104,38 @@ bool ImageFile::OpenOrCreate(const std::string& path, uint32_t size, uint8_t fil
 
 void ImageFile::Close() {
   Unlock();
-  UnmapWindows();
   if (handle_ != -1) close(static_cast<int>(handle_));
   handle_ = -1;
   size_ = 0;
+  readAheadTo_ = 0;
+  pages_.Clear();
 }
 
-bool ImageFile::WriteThrough(uint32_t offset, const uint8_t* data, uint32_t length) {
-  if (handle_ == -1 || uint64_t{offset} + length > size_) return false;
-  return WriteAll(static_cast<int>(handle_), data, length, offset);
+bool ImageFile::ReadFromFile(uint32_t offset, uint8_t* data, uint32_t length) {
+  off_t at = static_cast<off_t>(offset);
+  while (length > 0) {
+    ssize_t done = pread(static_cast<int>(handle_), data, length, at);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;  // 0: the file ends before the range does
+    data += done;
+    length -= static_cast<uint32_t>(done);
+    at += done;
+  }
+  return true;
 }
 
-// A shared mapping: what is stored goes to the file itself, where other processes and
-// other descriptors see it at once.
-uint8_t* ImageFile::MapWindow(uint32_t start, uint32_t length) {
-  void* bytes = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(handle_),
-                     static_cast<off_t>(start));
-  return bytes == MAP_FAILED ? nullptr : static_cast<uint8_t*>(bytes);
+bool ImageFile::WriteToFile(uint32_t offset, const uint8_t* data, uint32_t length) {
+  return WriteAll(static_cast<int>(handle_), data, length, static_cast<off_t>(offset));
 }
 
-void ImageFile::UnmapWindow(const Window& window) {
-  munmap(window.bytes, window.length);
+bool ImageFile::FileReaches(uint64_t end) {
+  struct stat info;
+  return fstat(static_cast<int>(handle_), &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
+}
+
+void ImageFile::ExpectReads(uint64_t offset, uint64_t length) {
+  posix_fadvise(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(length),
+                POSIX_FADV_WILLNEED);
 }
 
 bool ImageFile::Lock() {
@@ -136,12 +150,14 @@ bool ImageFile::Lock() {
     return false;
   }
   lockHandle_ = fd;
+  pages_.Clear();
   return true;
 }
 
 void ImageFile::Unlock() {
   if (lockHandle_ != -1) close(static_cast<int>(lockHandle_));
   lockHandle_ = -1;
+  pages_.Clear();
 }
 
 }  // namespace cardbay

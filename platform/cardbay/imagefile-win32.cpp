@@ -46,22 +46,17 @@ bool WriteAll(HANDLE file, const uint8_t* data, uint32_t length, uint64_t offset
 }
 
 // Makes the filled image under a temporary name and moves it into place, so that another
-// process never sees a half-filled image.
+// process never sees a half-filled image. Every byte is written, zeros too: the blocks are
+// then allocated, so a disk without the room refuses the image now, not a write later.
 bool CreateFilled(const std::string& path, uint32_t size, uint8_t fill) {
   std::string temporary = path + ".new" + std::to_string(ProcessId());
   HANDLE file = OpenShared(temporary, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
-  if (fill == 0) {
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-  } else {
-    std::vector<uint8_t> chunk(64 * 1024, fill);
-    for (uint64_t done = 0; ok && done < size; done += chunk.size()) {
-      uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(chunk.size(), size - done));
-      ok = WriteAll(file, chunk.data(), length, done);
-    }
+  std::vector<uint8_t> chunk(64 * 1024, fill);
+  for (uint64_t done = 0; ok && done < size; done += chunk.size()) {
+    uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(chunk.size(), size - done));
+    ok = WriteAll(file, chunk.data(), length, done);
   }
   DWORD error = GetLastError();
   CloseHandle(file);
@@ -117,35 +112,38 @@ bool ImageFile::OpenOrCreate(const std::string& path, uint32_t size, uint8_t fil
 
 void ImageFile::Close() {
   Unlock();
-  UnmapWindows();
-  if (mappingHandle_ != -1) CloseHandle(AsHandle(mappingHandle_));
-  mappingHandle_ = -1;
   if (handle_ != -1) CloseHandle(AsHandle(handle_));
   handle_ = -1;
   size_ = 0;
+  readAheadTo_ = 0;
+  pages_.Clear();
 }
 
-bool ImageFile::WriteThrough(uint32_t offset, const uint8_t* data, uint32_t length) {
-  if (handle_ == -1 || uint64_t{offset} + length > size_) return false;
+bool ImageFile::ReadFromFile(uint32_t offset, uint8_t* data, uint32_t length) {
+  uint64_t at = offset;
+  while (length > 0) {
+    OVERLAPPED position = At(at);
+    DWORD done = 0;
+    // Past the end of the file: FALSE with ERROR_HANDLE_EOF, or nothing read.
+    if (!ReadFile(AsHandle(handle_), data, length, &done, &position) || done == 0) return false;
+    data += done;
+    length -= done;
+    at += done;
+  }
+  return true;
+}
+
+bool ImageFile::WriteToFile(uint32_t offset, const uint8_t* data, uint32_t length) {
   return WriteAll(AsHandle(handle_), data, length, offset);
 }
 
-// Views of one mapping of the whole file, made at the first use; what is stored goes to
-// the file itself, where other processes and other handles see it at once.
-uint8_t* ImageFile::MapWindow(uint32_t start, uint32_t length) {
-  if (mappingHandle_ == -1) {
-    HANDLE mapping = CreateFileMappingA(AsHandle(handle_), nullptr, PAGE_READWRITE, 0, 0, nullptr);
-    if (!mapping) return nullptr;
-    mappingHandle_ = reinterpret_cast<intptr_t>(mapping);
-  }
-  void* bytes =
-      MapViewOfFile(AsHandle(mappingHandle_), FILE_MAP_READ | FILE_MAP_WRITE, 0, start, length);
-  return static_cast<uint8_t*>(bytes);
+bool ImageFile::FileReaches(uint64_t end) {
+  LARGE_INTEGER length;
+  return GetFileSizeEx(AsHandle(handle_), &length) && static_cast<uint64_t>(length.QuadPart) >= end;
 }
 
-void ImageFile::UnmapWindow(const Window& window) {
-  UnmapViewOfFile(window.bytes);
-}
+// The system reads ahead of sequential reads by itself.
+void ImageFile::ExpectReads(uint64_t, uint64_t) {}
 
 bool ImageFile::Lock() {
   if (lockHandle_ != -1) return true;
@@ -160,12 +158,14 @@ bool ImageFile::Lock() {
     return false;
   }
   lockHandle_ = reinterpret_cast<intptr_t>(file);
+  pages_.Clear();
   return true;
 }
 
 void ImageFile::Unlock() {
   if (lockHandle_ != -1) CloseHandle(AsHandle(lockHandle_));
   lockHandle_ = -1;
+  pages_.Clear();
 }
 
 }  // namespace cardbay

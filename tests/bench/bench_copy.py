@@ -21,7 +21,7 @@ Not a test: nothing here passes or fails on time. It prints
      card holding the 1000-file tree (about 35 MB).
 
   python3 tests/bench/bench_copy.py --tarnex build/bin/tarnex [--runs 7] [--dir DIR]
-      [--make-tree ../shared/bench/make-tree.py] [--only peers,flat,scaling,memory]
+      [--make-tree tests/bench/make-tree.py] [--only peers,flat,scaling,memory]
 
 Use a release build (the "default" preset) for figures worth comparing.
 """
@@ -35,11 +35,10 @@ import tempfile
 import time
 
 from flattree import make_flat_tree
-from pairedruns import Side, report, table_head
+from pairedruns import Side, can_drop_caches, place, placed, report, table_head
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_MAKE_TREE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "bench",
-                                                  "make-tree.py"))
+DEFAULT_MAKE_TREE = os.path.join(HERE, "make-tree.py")
 BAY = """[services]
 sockets = 1
 {trace}
@@ -140,26 +139,44 @@ def main():
 
 def peers(b, runs):
     print("Standard tree: 500 files in 25 directories, 32 MiB card / FAT image; %d pairs" % runs)
+    if not can_drop_caches():
+        print("The page cache cannot be dropped here (not root): no cold rows.")
     print()
     b.tree("tree", 500, 25)
     bay = b.bay("card32", "32M")
-    card, blank_card = (os.path.join(b.work, name) for name in ("card32.img", "blank32.img"))
-    fat, blank_fat = (os.path.join(b.work, name) for name in ("fat.img", "blankfat.img"))
+    card, blank_card, full_card = (os.path.join(b.work, name) for name in
+                                   ("card32.img", "blank32.img", "full32.img"))
+    fat, blank_fat, full_fat = (os.path.join(b.work, name) for name in
+                                ("fat.img", "blankfat.img", "fullfat.img"))
     b.tarnex_run(bay, "/FF:0", "/Y")
     shutil.copyfile(card, blank_card)
     subprocess.run(["mformat", "-C", "-i", blank_fat, "-T", "65536", "-h", "4", "-s", "32", "::"],
                    check=True)
+    # The images the copies out start from: the tree copied onto each once.
+    b.tarnex_run(bay, "/CC:0", "/CD:tree")
+    shutil.copyfile(card, full_card)
+    shutil.copyfile(blank_fat, fat)
+    b.run(["mcopy", "-s", "-m", "-i", fat, "tree", "::"])
+    shutil.copyfile(fat, full_fat)
+
+    def image(source, target):
+        return lambda how: place(source, target, how)
+
+    def removed(name):
+        return lambda how: b.remove(name)
+
     table_head("mcopy")
-    report("/CC of the tree  vs  mcopy -s -m tree ::",
-           Side(lambda: shutil.copyfile(blank_card, card),
-                lambda: b.tarnex_run(bay, "/CC:0", "/CD:tree")[0]),
-           Side(lambda: shutil.copyfile(blank_fat, fat),
-                lambda: b.run(["mcopy", "-s", "-m", "-i", fat, "tree", "::"])[0]), runs, "mcopy")
-    report("/CF of the tree  vs  mcopy -s -m ::tree out",
-           Side(lambda: b.remove("out"), lambda: b.tarnex_run(bay, "/CF:0", "/CD:out")[0]),
-           Side(lambda: b.remove("out2"),
-                lambda: b.run(["mcopy", "-s", "-m", "-i", fat, "::tree", "out2"])[0]),
-           runs, "mcopy")
+    report("/CC of the tree  vs  mcopy -s -m tree ::", lambda how: (
+        Side(placed(how, image(blank_card, card)),
+             lambda: b.tarnex_run(bay, "/CC:0", "/CD:tree")[0]),
+        Side(placed(how, image(blank_fat, fat)),
+             lambda: b.run(["mcopy", "-s", "-m", "-i", fat, "tree", "::"])[0])), runs, "mcopy")
+    report("/CF of the tree  vs  mcopy -s -m ::tree out", lambda how: (
+        Side(placed(how, removed("out"), image(full_card, card)),
+             lambda: b.tarnex_run(bay, "/CF:0", "/CD:out")[0]),
+        Side(placed(how, removed("out2"), image(full_fat, fat)),
+             lambda: b.run(["mcopy", "-s", "-m", "-i", fat, "::tree", "out2"])[0])),
+        runs, "mcopy")
     print()
 
 

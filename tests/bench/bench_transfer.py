@@ -9,8 +9,10 @@ Not a test: nothing here passes or fails on time. It prints a table of paired ru
 
 on a card of the card bay (FLASH, 64 KiB erase blocks) with the progress display on (the
 output is not silent; it goes to /dev/null), and the same in silent mode (/E). Before each
-write, both sides copy a blank (erased) image into place; before each read, nothing. The
-ratios are tarnex / dd per pair, median (min-max), with and without that preparation.
+write, both sides put a blank (erased) image in place; before each read, an image holding
+the data. Each row is measured with the images put in place by cp, by dd bs=32k and cold
+(pairedruns.PLACINGS). The ratios are tarnex / dd per pair, median (min-max), of the
+command alone and with that preparation.
 
   python3 tests/bench/bench_transfer.py --tarnex build/bin/tarnex [--runs 9] [--dir DIR]
 
@@ -24,7 +26,7 @@ import random
 import shutil
 import tempfile
 
-from pairedruns import Side, report, table_head, timed
+from pairedruns import Side, can_drop_caches, place, placed, report, table_head, timed
 
 CARD_SIZE = 32 * 1024 * 1024
 
@@ -49,32 +51,32 @@ def main():
             fh.write(b"\xff" * CARD_SIZE)
         with open(path("data.bin"), "wb") as fh:
             fh.write(random.Random(3).randbytes(CARD_SIZE))
-        shutil.copyfile(path("data.bin"), path("socket0.img"))
-        shutil.copyfile(path("data.bin"), path("fat.img"))
-
         env = dict(os.environ, CARDBAY=path("bay.ini"), XDG_DATA_HOME=work, TMPDIR=work)
 
         def ours(*args):
             return lambda: timed([tarnex] + list(args), env, work)
 
-        def blank(image):
-            return lambda: shutil.copyfile(path("blank.img"), path(image))
-
-        def nothing():
-            pass
+        def image(source, target):
+            return lambda how: place(path(source), path(target), how)
 
         read_dd = lambda: timed(["dd", "if=fat.img", "of=dd-copy.bin", "bs=32k"], env, work)
         write_dd = lambda: timed(["dd", "if=data.bin", "of=fat.img", "bs=32k", "conv=notrunc"],
                                  env, work)
         print("32 MiB FLASH card against dd bs=32k; %d pairs per row" % a.runs)
+        if not can_drop_caches():
+            print("The page cache cannot be dropped here (not root): no cold rows.")
         print()
         table_head("dd")
         for title, silent in (("/RS, progress shown", []), ("/RS /E (silent)", ["/E"])):
-            report(title, Side(nothing, ours(*silent, "/RS:0", "/DF:copy.bin", "/Y")),
-                   Side(nothing, read_dd), a.runs, "dd")
+            report(title, lambda how: (
+                Side(placed(how, image("data.bin", "socket0.img")),
+                     ours(*silent, "/RS:0", "/DF:copy.bin", "/Y")),
+                Side(placed(how, image("data.bin", "fat.img")), read_dd)), a.runs, "dd")
         for title, silent in (("/WS, progress shown", []), ("/WS /E (silent)", ["/E"])):
-            report(title, Side(blank("socket0.img"), ours(*silent, "/WS:0", "/DF:data.bin", "/Y")),
-                   Side(blank("fat.img"), write_dd), a.runs, "dd")
+            report(title, lambda how: (
+                Side(placed(how, image("blank.img", "socket0.img")),
+                     ours(*silent, "/WS:0", "/DF:data.bin", "/Y")),
+                Side(placed(how, image("blank.img", "fat.img")), write_dd)), a.runs, "dd")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -4,14 +4,14 @@
 Not a test of the suite: a check for a change that must not change what users see, such as
 moving code between files and layers. Each scenario runs in a fresh directory of its own,
 once per program, with the same bay file (a call trace included), the same standard tree
-(../shared/bench/make-tree.py), one directory of 4,000 small files (flattree.py), a 32 MiB
+(make-tree.py, beside this file), one directory of 4,000 small files (flattree.py), a 32 MiB
 file for the raw transfer and the same commands, one after the other. Compared byte
 for byte: every command's output and exit status, the card image after every command, the
 bay's call trace and state file, and every host tree a command wrote (names, contents,
 permissions and modification times).
 
   python3 tests/bench/compare_builds.py --before OLD/tarnex --after build/bin/tarnex
-      [--make-tree ../shared/bench/make-tree.py] [--keep DIR]
+      [--make-tree tests/bench/make-tree.py] [--keep DIR]
 
 Prints one line per scenario and step, and exits with 1 when anything differs. A call trace
 that differs is shown and counted apart and does not make the exit status: a program may
@@ -31,8 +31,7 @@ import time
 from flattree import make_flat_tree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_MAKE_TREE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "shared", "bench",
-                                                  "make-tree.py"))
+DEFAULT_MAKE_TREE = os.path.join(HERE, "make-tree.py")
 
 BAY = """[services]
 sockets = 1

@@ -135,15 +135,16 @@ std::vector<uint8_t> WideData() {
   return bytes;
 }
 
-class FlashAcrossWindowEdge : public MemoryTest,
-                              public ::testing::WithParamInterface<EdgeProgramCase> {};
+class FlashAcrossPieceEdge : public MemoryTest,
+                             public ::testing::WithParamInterface<EdgeProgramCase> {};
 
-// The image is mapped a window at a time; a write across a window edge is one write.
-TEST_P(FlashAcrossWindowEdge, ProgrammingAndsAndVerifiesEveryByte) {
+// The image is changed a piece at a time, small ranges through its kept pages; a write
+// across a piece edge (also a page edge) is one write.
+TEST_P(FlashAcrossPieceEdge, ProgrammingAndsAndVerifiesEveryByte) {
   const EdgeProgramCase& c = GetParam();
   UseBay("[socket 0]\nsize = 8M\nerase_block = 64K\ndrive = E\n");
   ASSERT_TRUE(Hold(DRIVE_E));
-  uint32_t offset = cardbay::ImageFile::kWindowSize - static_cast<uint32_t>(c.stored.size() / 2);
+  uint32_t offset = 4 * cardbay::ImageFile::kPieceSize - static_cast<uint32_t>(c.stored.size() / 2);
   if (!c.first.empty()) {
     ASSERT_EQ(Write(offset, c.first), 1u);
   }
@@ -163,7 +164,7 @@ TEST_P(FlashAcrossWindowEdge, ProgrammingAndsAndVerifiesEveryByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FlashAcrossWindowEdge,
+    Table, FlashAcrossPieceEdge,
     ::testing::Values(EdgeProgramCase{"Ands",
                                       {0xF0, 0x0F, 0x55, 0xAA},
                                       {0x3C, 0xFF, 0xAA, 0x0F},
