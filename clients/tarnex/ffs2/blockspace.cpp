@@ -51,6 +51,23 @@ void WeighRoom(uint32_t blockSize, BlockSpace* space) {
     space->freeSpace = static_cast<uint32_t>(tableStart - space->dataEnd);
 }
 
+// A table whose last mark is followed by a written slot was left so by a cut between
+// writing a new last entry and clearing the old mark, or is damaged: the written slot, and
+// what it may hold, is in use, so the block is read as used and gives no room. Only the
+// slot the next entry would take is looked at: it lies in the room the table leaves.
+void PassOverWrittenSlot(Ffs2Volume& volume, uint32_t block, BlockSpace* space) {
+  if (space->freeSpace < LEAST_ROOM_TAKEN) return;
+  const uint64_t blockStart = uint64_t{block} * volume.BlockSize();
+  uint8_t bytes[AllocationEntry::SIZE];
+  const uint64_t at = AllocationEntryOffset(blockStart, volume.BlockSize(), space->entryCount);
+  const bool read = volume.ReadMedia(static_cast<uint32_t>(at), AllocationEntry::SIZE, bytes) != 0;
+  if (read &&
+      std::all_of(bytes, bytes + AllocationEntry::SIZE, [](uint8_t b) { return b == 0xFF; }))
+    return;
+  space->freeSpace = 0;
+  space->tableRead = false;
+}
+
 }  // namespace
 
 BlockSpace ReadBlockSpace(Ffs2Volume& volume, uint32_t block) {
@@ -59,6 +76,7 @@ BlockSpace ReadBlockSpace(Ffs2Volume& volume, uint32_t block) {
   if (!space.trailerRead || !space.trailer.IsEligible()) return space;
   if (!ScanTable(volume, block, 0, &space)) return space;
   WeighRoom(volume.BlockSize(), &space);
+  PassOverWrittenSlot(volume, block, &space);
   return space;
 }
 
@@ -81,5 +99,6 @@ BlockSpace ReadChangedBlockSpace(Ffs2Volume& volume, uint32_t block, const Block
   space.dataEnd = earlier.dataEndBeforeTableEnd;
   if (!ScanTable(volume, block, kept, &space)) return space;
   WeighRoom(blockSize, &space);
+  PassOverWrittenSlot(volume, block, &space);
   return space;
 }

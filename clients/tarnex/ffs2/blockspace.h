@@ -37,7 +37,8 @@ inline uint64_t RoomFor(uint16_t size) {
 constexpr uint32_t LEAST_ROOM_TAKEN = AllocationEntry::SIZE + 1;
 
 // A block that is not usable or not eligible, whose table runs off the block without an
-// end mark, or whose contents overlap, has no free space.
+// end mark, whose contents overlap, or whose last mark is followed by a slot already
+// written, has no free space.
 BlockSpace ReadBlockSpace(Ffs2Volume& volume, uint32_t block);
 // The same, when `earlier` was read and since then only allocation entries from index
 // `changedFrom` on (and bytes below the table) were written: the entries above are not

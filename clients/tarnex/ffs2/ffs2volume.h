@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ffs2/blockspace.h"
 #include "ffs2/blocktrailer.h"
@@ -132,6 +133,11 @@ class Ffs2Volume {
  private:
   enum class Lookup { Found, Absent, ReadFailed };
 
+  enum class Erased { Yes, No, ReadFailed };
+  // Whether every byte of the range reads 0xFF: only such bytes are programmed with new
+  // structures or data.
+  Erased ReadsErased(uint32_t offset, uint32_t length);
+
   Lookup FindPhysicalBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
   Lookup FindRememberedBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
   // After a failed transfer of media that stopped answering, nothing is remembered.
@@ -181,6 +187,7 @@ class Ffs2Volume {
   OpenFileTable openFiles_;
   bool remember_ = false;
   StructureMemo memo_;
+  std::vector<uint8_t> checkBuffer_;  // bytes read to check that they are erased
 
   // The directory chains walked so far, while structures are remembered.
   DirectoryIndex directories_;

@@ -24,22 +24,31 @@ uint16_t Ffs2Volume::Allocate(EntryPointer* pointer, uint16_t size, bool mustFit
   const uint32_t blockSize = blockSize_;
   const uint64_t blockStart = uint64_t{choice.physicalBlock} * blockSize;
   const uint32_t index = choice.space.entryCount;
+  const auto slot = static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index));
+  // Room the table claims but that holds data is damage: nothing is written over it. (The
+  // slot was found erased when the table was read.)
+  switch (ReadsErased(static_cast<uint32_t>(blockStart + choice.space.dataEnd), length)) {
+    case Erased::Yes: break;
+    case Erased::No: status = StatusBadStructure; return 0;
+    case Erased::ReadFailed: return 0;
+  }
   AllocationEntry entry;
   entry.allocStatus = ALLOC_ALLOCATED_LAST;
   entry.SetOffset(choice.space.dataEnd);
   entry.length = length;
   uint8_t bytes[AllocationEntry::SIZE];
   entry.Encode(bytes);
-  bool written =
-      WriteCard(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index)),
-                AllocationEntry::SIZE, bytes) != 0;
+  bool written = WriteCard(slot, AllocationEntry::SIZE, bytes) != 0;
   if (written && index != 0) {
-    AllocationEntry previous = choice.space.lastEntry;
-    ClearLastEntry(&previous);
-    previous.Encode(bytes);
-    written =
-        WriteCard(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index - 1)),
-                  AllocationEntry::SIZE, bytes) != 0;
+    // The mark is cleared from the entry as the card holds it: only that bit changes.
+    const auto at = static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index - 1));
+    written = ReadMedia(at, AllocationEntry::SIZE, bytes) != 0;
+    if (written) {
+      AllocationEntry previous = AllocationEntry::Decode(bytes);
+      ClearLastEntry(&previous);
+      previous.Encode(bytes);
+      written = WriteCard(at, AllocationEntry::SIZE, bytes) != 0;
+    }
   }
   if (!written) {
     *pointer = NO_ENTRY;
@@ -49,6 +58,15 @@ uint16_t Ffs2Volume::Allocate(EntryPointer* pointer, uint16_t size, bool mustFit
   *pointer = MakeEntryPointer(choice.space.trailer.logicalBlock, static_cast<uint16_t>(index));
   *granted = length;
   return 1;
+}
+
+Ffs2Volume::Erased Ffs2Volume::ReadsErased(uint32_t offset, uint32_t length) {
+  if (length == 0) return Erased::Yes;
+  if (checkBuffer_.size() < length) checkBuffer_.resize(length);
+  if (!ReadMedia(offset, length, checkBuffer_.data())) return Erased::ReadFailed;
+  const uint8_t* bytes = checkBuffer_.data();
+  return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0xFF; }) ? Erased::Yes
+                                                                                 : Erased::No;
 }
 
 // Linking a new entry into the current directory: it becomes the last of the chain.

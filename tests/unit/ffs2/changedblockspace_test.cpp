@@ -114,7 +114,7 @@ struct ReadAgainCase {
   const char* name;
   std::vector<Change> changes;
   bool pagesDropped;             // other blocks read meanwhile push block 2 out of the cache
-  uint64_t entriesNotReadAgain;  // of those a full read of the table reads
+  uint64_t entriesNotReadAgain;  // of those a full read of the table reads, and the slot after
 };
 
 const ReadAgainCase READ_AGAIN_CASES[] = {
@@ -123,7 +123,10 @@ const ReadAgainCase READ_AGAIN_CASES[] = {
       {BLOCK2_TABLE_TOP - 18, WithoutLastMark(150, 30)}},
      false,
      2},
-    {"data below the table: nothing", {{2 * PAGE_BLOCK + 200, {0x00, 0x12, 0x34}}}, false, 3},
+    {"data below the table: nothing, not even the slot after the end",
+     {{2 * PAGE_BLOCK + 200, {0x00, 0x12, 0x34}}},
+     false,
+     4},
     {"entry 0 changed its state: the whole table", {{BLOCK2_TABLE_TOP - 6, {0x0F}}}, false, 0},
     {"the offset of entry 1 changed: the whole table", {{BLOCK2_TABLE_TOP - 11, {0x00}}}, false, 0},
     {"the end grew shorter and a new piece follows: the data end of the entries above it",
@@ -176,7 +179,8 @@ TEST(ChangedBlockSpace, ReadAgainFromTheLowestEntryWrittenFindsWhatAFullReadFind
     ASSERT_EQ(plain.MountImage(card.blockSize), 1) << c.name;
     const uint64_t plainBefore = plain.Reads();
     const BlockSpace full = ReadBlockSpace(plain, 2);
-    // The plain volume reads the trailer too; the remembering one keeps it.
+    // The plain volume reads the trailer too; the remembering one keeps it. Both read the
+    // slot after the table's end, to see that it is erased.
     const uint64_t entriesOfAFullRead = plain.Reads() - plainBefore - 1;
     EXPECT_EQ(asked, entriesOfAFullRead - c.entriesNotReadAgain) << c.name;
     EXPECT_EQ(got.trailerRead, full.trailerRead) << c.name;
