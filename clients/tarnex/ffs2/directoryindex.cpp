@@ -44,24 +44,50 @@ EntryPointer DirectoryChain::FindNamed(uint16_t type, std::string_view name,
   const auto found = names_.find(NameKey(name, extension));
   if (found == names_.end()) return NO_ENTRY;
   for (const uint32_t index : found->second) {
-    const DirectoryEntry& entry = nodes_[index].entry;
+    const DirectoryEntry& entry = At(index).entry;
     if (EntryType(entry.status) == type &&
         NameMatches(entry.name, entry.extension, name, extension))
-      return nodes_[index].pointer;
+      return At(index).pointer;
   }
   return NO_ENTRY;
 }
 
+bool DirectoryChain::MayHaveGivenUpName(std::string_view name, std::string_view extension) const {
+  return givenUp_ != nullptr && givenUp_->MayHoldName(NameKey(name, extension));
+}
+
+bool DirectoryChain::MayHaveGivenUp(EntryPointer pointer) const {
+  return givenUp_ != nullptr && givenUp_->MayHoldPointer(pointer);
+}
+
 DirectoryChain* DirectoryIndex::Find(EntryPointer directory) {
   const auto found = chains_.find(directory);
-  return found == chains_.end() ? nullptr : &found->second;
+  if (found == chains_.end()) return nullptr;
+  Used(&found->second);
+  return &found->second;
+}
+
+void DirectoryIndex::Used(DirectoryChain* chain) {
+  if (chain->use_ != byUse_.begin()) byUse_.splice(byUse_.begin(), byUse_, chain->use_);
 }
 
 DirectoryChain* DirectoryIndex::Start(EntryPointer directory, const EntryPlace& place,
                                       const DirectoryEntry& head) {
   if (off_) return nullptr;
   try {
-    DirectoryChain& chain = chains_[directory];
+    const auto [found, made] = chains_.try_emplace(directory);
+    DirectoryChain& chain = found->second;
+    if (made) {
+      try {
+        byUse_.push_front(directory);
+      } catch (const std::bad_alloc&) {
+        chains_.erase(found);
+        throw;
+      }
+      chain.use_ = byUse_.begin();
+    } else {
+      Used(&chain);
+    }
     chain.head_ = ChainNode{directory, place, head};
     chain.next_ = head.primary;
     AddWatches(directory, HEAD, place);
@@ -75,8 +101,9 @@ DirectoryChain* DirectoryIndex::Start(EntryPointer directory, const EntryPlace& 
 bool DirectoryIndex::Append(DirectoryChain* chain, EntryPointer pointer, const EntryPlace& place,
                             const DirectoryEntry& entry) {
   try {
-    if (kept_ >= maxKept_) throw std::bad_alloc();
-    const auto index = static_cast<uint32_t>(chain->nodes_.size());
+    Used(chain);
+    while (kept_ >= maxKept_) GiveUpForOneMore(chain);
+    const uint32_t index = chain->End();
     chain->nodes_.push_back(ChainNode{pointer, place, entry});
     ++kept_;
     if (!chain->passed_.Visit(pointer)) throw std::bad_alloc();
@@ -92,8 +119,52 @@ bool DirectoryIndex::Append(DirectoryChain* chain, EntryPointer pointer, const E
 
 void DirectoryIndex::Clear() {
   chains_.clear();
+  byUse_.clear();
+  sketched_.clear();
   watches_.clear();
   kept_ = 0;
+}
+
+void DirectoryIndex::GiveUpForOneMore(DirectoryChain* chain) {
+  // The chain used least recently goes first; the chain being walked goes last, and then
+  // only its first entry, as the walk goes on past its end.
+  const EntryPointer least = byUse_.back();
+  DirectoryChain* const leastChain = &chains_.at(least);
+  if (leastChain != chain) {
+    Drop(least);
+  } else {
+    GiveUpFirstNode(chain);
+  }
+}
+
+void DirectoryIndex::GiveUpFirstNode(DirectoryChain* chain) {
+  if (!chain->givenUp_) {
+    sketched_.reserve(sketched_.size() + 1);
+    chain->givenUp_ = std::make_unique<GivenUpSketch>();
+    sketched_.push_back(chain->head_.pointer);
+  }
+  const uint32_t index = chain->first_;
+  const ChainNode& first = chain->nodes_.front();
+  GivenUpSketch& sketch = *chain->givenUp_;
+  sketch.AddPointer(first.pointer);
+  sketch.AddBytes(first.place.entry, DirectoryEntry::SIZE);
+  sketch.AddBytes(first.place.allocation, AllocationEntry::SIZE);
+  if (InForce(first.entry)) {
+    const std::string key = FieldsKey(first.entry.name, first.entry.extension);
+    sketch.AddName(key);
+    const auto named = chain->names_.find(key);
+    if (named != chain->names_.end()) {
+      std::vector<uint32_t>& indexes = named->second;
+      // Positions grow along the chain: the first entry's is the first of its name.
+      if (!indexes.empty() && indexes.front() == index) indexes.erase(indexes.begin());
+      if (indexes.empty()) chain->names_.erase(named);
+    }
+  }
+  RemoveWatches(chain->head_.pointer, index, first.place);
+  chain->passed_.Forget(first.pointer);
+  chain->nodes_.pop_front();
+  ++chain->first_;
+  --kept_;
 }
 
 void DirectoryIndex::OutOfMemory() {
@@ -125,15 +196,17 @@ void DirectoryIndex::Drop(EntryPointer directory) {
   if (found == chains_.end()) return;
   const DirectoryChain& chain = found->second;
   RemoveWatches(directory, HEAD, chain.head_.place);
-  for (uint32_t node = 0; node < chain.nodes_.size(); ++node)
-    RemoveWatches(directory, node, chain.nodes_[node].place);
+  for (uint32_t node = chain.first_; node < chain.End(); ++node)
+    RemoveWatches(directory, node, chain.At(node).place);
   kept_ -= static_cast<uint32_t>(chain.nodes_.size());
+  byUse_.erase(chain.use_);
+  if (chain.givenUp_) sketched_.erase(std::find(sketched_.begin(), sketched_.end(), directory));
   chains_.erase(found);
 }
 
 // The walk goes on from the last node again, as if it had not been read yet.
 void DirectoryIndex::DropLastNode(DirectoryChain* chain, EntryPointer directory) {
-  const auto index = static_cast<uint32_t>(chain->nodes_.size() - 1);
+  const uint32_t index = chain->End() - 1;
   const ChainNode& last = chain->nodes_.back();
   RemoveWatches(directory, index, last.place);
   if (InForce(last.entry)) {
@@ -154,7 +227,7 @@ void DirectoryIndex::DropLastNode(DirectoryChain* chain, EntryPointer directory)
 DirectoryIndex::Effect DirectoryIndex::EffectOf(const Watch& watch, uint32_t start, uint32_t offset,
                                                 uint32_t length, const uint8_t* data) {
   const DirectoryChain& chain = chains_.at(watch.directory);
-  const ChainNode& node = watch.node == HEAD ? chain.head_ : chain.nodes_[watch.node];
+  const ChainNode& node = watch.node == HEAD ? chain.head_ : chain.At(watch.node);
   if (offset == start && length == watch.end - start) {
     if (watch.allocation) {
       if (AllocationEntry::Decode(data).Offset() == node.place.offset) return Effect::Keep;
@@ -167,7 +240,7 @@ DirectoryIndex::Effect DirectoryIndex::EffectOf(const Watch& watch, uint32_t sta
         return Effect::Keep;
     }
   }
-  if (watch.node != HEAD && watch.node + 1 == chain.nodes_.size()) return Effect::ReadLastAgain;
+  if (watch.node != HEAD && watch.node + 1 == chain.End()) return Effect::ReadLastAgain;
   return Effect::Drop;
 }
 
@@ -195,6 +268,12 @@ void DirectoryIndex::Written(uint32_t offset, uint32_t length, const void* data,
           std::find(list.begin(), list.end(), it->second.directory) == list.end())
         list.push_back(it->second.directory);
     }
+    // Bytes of entries given up are no longer watched: a write that may reach them drops
+    // the chain.
+    for (const EntryPointer directory : sketched_)
+      if (chains_.at(directory).givenUp_->MayHoldBytes(offset, length) &&
+          std::find(dropped.begin(), dropped.end(), directory) == dropped.end())
+        dropped.push_back(directory);
     for (const EntryPointer directory : dropped) Drop(directory);
     for (const EntryPointer directory : readAgain)
       if (DirectoryChain* chain = Find(directory)) DropLastNode(chain, directory);

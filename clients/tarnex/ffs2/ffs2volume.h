@@ -57,6 +57,9 @@ class Ffs2Volume {
   // directory's chain as far as a lookup walked it (see directoryindex.h). Only for a
   // card no one else writes meanwhile; the results are those of reading again.
   void RememberStructures() { remember_ = true; }
+  // The most directory entries the chains kept may hold (see directoryindex.h); for tests
+  // of what happens past it.
+  void LimitKeptEntries(uint32_t entries) { directories_ = DirectoryIndex(entries); }
   // Reads the card again for everything from here on.
   void ForgetStructures();
 

@@ -96,6 +96,11 @@ bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
     status = StatusBadStructure;
     return false;
   }
+  // Whether the walk came back to an entry given up only the walk from the start can tell.
+  if (chain->MayHaveGivenUp(pointer)) {
+    directories_.Drop(chain->Head());
+    return false;
+  }
   DirectoryEntry read;
   EntryPlace place;
   if (!ReadDirectoryEntryAt(pointer, &read, &place)) return false;
@@ -112,9 +117,12 @@ bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const st
   *found = NO_ENTRY;
   DirectoryChain* chain = KeptChain(directory);
   if (chain == nullptr) return KeepingChains();
+  // Entries given up come first in the chain: a name they may hold is found by the walk.
+  if (chain->MayHaveGivenUpName(name, extension)) return false;
   *found = chain->FindNamed(type, name, extension);
   while (*found == NO_ENTRY && !chain->Complete()) {
-    if (!ExtendChain(chain)) return KeepingChains();
+    // A chain given up on the way leaves the answer to the walk.
+    if (!ExtendChain(chain)) return KeepingChains() && directories_.Find(directory) != nullptr;
     const ChainNode& node = chain->Nodes().back();
     const DirectoryEntry& entry = node.entry;
     if (IsActive(entry.status) && !IsReplaced(entry.status) && EntryType(entry.status) == type &&

@@ -1,0 +1,37 @@
+// What a directory chain's given-up entries held, in a fixed amount of memory: their names
+// in force, their pointers and the card bytes they were read from. It answers "certainly
+// not" or "maybe", never a wrong "not".
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "ffs2/entrypointer.h"
+
+class GivenUpSketch {
+ public:
+  GivenUpSketch();
+
+  void AddName(std::string_view key);
+  void AddPointer(EntryPointer pointer);
+  // The card bytes [offset, offset + length).
+  void AddBytes(uint32_t offset, uint32_t length);
+
+  bool MayHoldName(std::string_view key) const;
+  bool MayHoldPointer(EntryPointer pointer) const;
+  bool MayHoldBytes(uint32_t offset, uint32_t length) const;
+
+ private:
+  // About 16 bits for each entry the index keeps at most, four probes each: one wrong
+  // "maybe" in thousands while the entries given up are fewer than those kept.
+  static constexpr uint32_t BITS = 1u << 21;
+  static constexpr uint32_t PROBES = 4;
+  // Card bytes are sketched in granules: an entry spans one or two.
+  static constexpr uint32_t GRANULE = 64;
+
+  void Add(uint64_t key);
+  bool MayHold(uint64_t key) const;
+
+  std::vector<uint64_t> bits_;
+};
