@@ -1,6 +1,6 @@
-// What a directory chain's given-up entries held, in a fixed amount of memory: their names
-// in force, their pointers and the card bytes they were read from. It answers "certainly
-// not" or "maybe", never a wrong "not".
+// What a directory chain's given-up entries held, in a fixed amount of memory:
+// their names in force, their pointers and the card bytes they were read from.
+// It answers "certainly not" or "maybe", never a wrong "not".
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "ffs2/entrypointer.h"
 
 class GivenUpSketch {
- public:
+public:
   GivenUpSketch();
 
   void AddName(std::string_view key);
@@ -22,10 +22,12 @@ class GivenUpSketch {
   bool MayHoldPointer(EntryPointer pointer) const;
   bool MayHoldBytes(uint32_t offset, uint32_t length) const;
 
- private:
-  // About 16 bits for each entry the index keeps at most, four probes each: one wrong
-  // "maybe" in thousands while the entries given up are fewer than those kept.
-  static constexpr uint32_t BITS = 1u << 21;
+private:
+  // About 10 bits for each entry the index keeps at most, four probes each: one
+  // wrong "maybe" in thousands while a chain has given up fewer entries than
+  // the index keeps. A chain has a sketch only while it holds more than a short
+  // chain's entries, so there are never more than a few (directoryindex.h).
+  static constexpr uint32_t BITS = 1u << 20;
   static constexpr uint32_t PROBES = 4;
   // Card bytes are sketched in granules: an entry spans one or two.
   static constexpr uint32_t GRANULE = 64;
