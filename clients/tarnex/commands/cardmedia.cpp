@@ -4,7 +4,7 @@
 
 void CardMedia::KeepPages(uint32_t mediaSize) {
   const uint8_t drive = drive_;
-  cache_ = std::make_unique<MediaCache>(
+  cache_ = std::make_unique<ffs2::MediaCache>(
       mediaSize, [drive](uint32_t offset, uint32_t length, void* buffer) {
         return static_cast<uint16_t>(ZORPReadCommonMemory(drive, offset, length, buffer));
       });

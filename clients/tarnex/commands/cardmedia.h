@@ -8,7 +8,7 @@
 
 #include "ffs2/ffs2.h"
 
-class CardMedia : public Ffs2Media {
+class CardMedia : public ffs2::Ffs2Media {
  public:
   explicit CardMedia(uint8_t drive) : drive_(drive) {}
 
@@ -29,6 +29,6 @@ class CardMedia : public Ffs2Media {
   void StopRemembering();
 
   uint8_t drive_;  // 1 = A:
-  std::unique_ptr<MediaCache> cache_;
+  std::unique_ptr<ffs2::MediaCache> cache_;
   bool stopped_ = false;
 };

@@ -43,8 +43,8 @@ uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,
   // directory of the same name) is not walked again: the copy of any card ends.
   const bool firstVisit = entered_.Visit(volume_.CurrentDirectory());
   if (firstVisit) {
-    DirectoryCursor cursor;
-    DirectoryEntry entry;
+    ffs2::DirectoryCursor cursor;
+    ffs2::DirectoryEntry entry;
     for (uint16_t found = volume_.FirstEntry(&cursor, &entry); found != 0;
          found = volume_.NextEntry(&cursor, &entry)) {
       CopyEntry(entry, hostDirectory);
@@ -55,11 +55,12 @@ uint16_t CardToHostCopy::CopyTreeFromCard(const std::string& cardDirectory,
   return firstVisit ? result : 0;
 }
 
-void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& hostDirectory) {
-  const uint16_t type = EntryType(entry.status);
-  if (type != ENTRY_DIRECTORY && type != ENTRY_FILE) return;
-  if (type == ENTRY_FILE && (entry.attributes & ATTRIBUTE_VOLUME_LABEL) != 0) return;
-  const std::string cardName = ComponentName(entry.name, entry.extension);
+void CardToHostCopy::CopyEntry(const ffs2::DirectoryEntry& entry,
+                               const std::string& hostDirectory) {
+  const uint16_t type = ffs2::EntryType(entry.status);
+  if (type != ffs2::ENTRY_DIRECTORY && type != ffs2::ENTRY_FILE) return;
+  if (type == ffs2::ENTRY_FILE && (entry.attributes & ffs2::ATTRIBUTE_VOLUME_LABEL) != 0) return;
+  const std::string cardName = ffs2::ComponentName(entry.name, entry.extension);
   const std::string hostPath = JoinHostPath(hostDirectory, cardName);
   if (!CopySilent(run_)) Output->Print("'%s'. Copying...\n", hostPath.c_str());
   uint16_t result = 0;
@@ -67,7 +68,7 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const std::string& h
   // drive) would put the copy outside the target directory, so it is not used at all.
   if (!host::IsPlainFileName(cardName)) {
     result = 0;
-  } else if (type == ENTRY_DIRECTORY) {
+  } else if (type == ffs2::ENTRY_DIRECTORY) {
     result = CopyTreeFromCard(cardName, hostPath);
   } else {
     // Asked before anything is overwritten. A name that holds nothing is made at once:
@@ -91,11 +92,11 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName, const std
   if (!buffer_) buffer_.reset(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
   if (!buffer_) {
     host::DiscardCreatedDataFile(made, hostPath.c_str());
-    volume_.status = StatusNoMemory;
+    volume_.status = ffs2::StatusNoMemory;
     return 0;
   }
   const uint16_t handle = volume_.OpenCardFile(cardName.c_str());
-  if (handle == NO_FILE_HANDLE) {
+  if (handle == ffs2::NO_FILE_HANDLE) {
     host::DiscardCreatedDataFile(made, hostPath.c_str());
     ShowMessage(MSG_CANNOT_OPEN_TO_READ, {cardName.c_str()});
     return 0;
@@ -108,12 +109,12 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName, const std
     ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {hostPath.c_str()});
   } else {
     for (;;) {
-      if (volume_.status == StatusEndOfChain) {
-        volume_.status = StatusOk;
+      if (volume_.status == ffs2::StatusEndOfChain) {
+        volume_.status = ffs2::StatusOk;
         result = 1;
         break;
       }
-      if (volume_.status != StatusOk) break;
+      if (volume_.status != ffs2::StatusOk) break;
       const uint16_t n = volume_.ReadCardFile(handle, buffer_.get(), COPY_BUFFER_SIZE);
       if (n > 0 && host::WriteDataBlock(file, buffer_.get(), n) == 0) {
         ShowMessage(MSG_FILE_WRITING_FAILED);
@@ -134,7 +135,7 @@ uint16_t CardToHostCopy::CopyFileFromCard(const std::string& cardName, const std
 }
 
 bool CardToHostCopy::CardFileDetails(uint16_t handle, host::DataFileDetails* details) {
-  const OpenFile* record = volume_.FindOpenFile(handle);
+  const ffs2::OpenFile* record = volume_.FindOpenFile(handle);
   if (record == nullptr) return false;
   return volume_.GetDateTimeAttributes(record->fileEntryPointer, &details->date, &details->time,
                                        &details->attributes) != 0;

@@ -14,6 +14,8 @@
 #include "ffs2/structurememo.h"
 #include "rememberingvolume.h"
 
+using namespace ffs2;
+
 namespace {
 
 using ffs2test::ImageScript;

@@ -1,7 +1,6 @@
-// What a write does to a kept directory chain: a write that leaves what a walk
-// reads keeps it, one over the last entry read has that entry read again, any
-// other over the chain's bytes drops it, and one over a trailer or one that
-// failed drops every chain.
+// What a write does to a kept directory chain: a write that leaves what a walk reads keeps
+// it, one over the last entry read has that entry read again, any other over the chain's
+// bytes drops it, and one over a trailer or one that failed drops every chain.
 #include "ffs2/directoryindex.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,8 @@
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 
+using namespace ffs2;
+
 namespace {
 
 constexpr uint32_t INDEX_BLOCK_SIZE = 2048;
@@ -27,7 +28,7 @@ const EntryPlace DIRECTORY_PLACE{100, 2028, 100};
 const EntryPlace FIRST_PLACE{2048 + 200, 2048 + 2028, 200};
 const EntryPlace LAST_PLACE{2048 + 300, 2048 + 2022, 300};
 
-DirectoryEntry Named(const char *name, uint16_t status) {
+DirectoryEntry Named(const char* name, uint16_t status) {
   DirectoryEntry entry;
   entry.status = status;
   FillNameFields(name, "", entry.name, entry.extension);
@@ -46,7 +47,9 @@ DirectoryEntry FirstRead() {
   return entry;
 }
 
-DirectoryEntry LastRead() { return Named("B", STATUS_NEW_FILE); }
+DirectoryEntry LastRead() {
+  return Named("B", STATUS_NEW_FILE);
+}
 
 struct CardWrite {
   uint32_t offset;
@@ -54,20 +57,18 @@ struct CardWrite {
   bool succeeded = true;
 };
 
-CardWrite EntryWrite(const EntryPlace &place, const DirectoryEntry &entry) {
+CardWrite EntryWrite(const EntryPlace& place, const DirectoryEntry& entry) {
   CardWrite write{place.entry, std::vector<uint8_t>(DirectoryEntry::SIZE)};
   entry.Encode(write.bytes.data());
   return write;
 }
 
-CardWrite AllocationWrite(const EntryPlace &place, uint8_t status,
-                          uint32_t offset) {
+CardWrite AllocationWrite(const EntryPlace& place, uint8_t status, uint32_t offset) {
   AllocationEntry entry;
   entry.allocStatus = status;
   entry.SetOffset(offset);
   entry.length = DirectoryEntry::SIZE;
-  CardWrite write{place.allocation,
-                  std::vector<uint8_t>(AllocationEntry::SIZE)};
+  CardWrite write{place.allocation, std::vector<uint8_t>(AllocationEntry::SIZE)};
   entry.Encode(write.bytes.data());
   return write;
 }
@@ -75,7 +76,7 @@ CardWrite AllocationWrite(const EntryPlace &place, uint8_t status,
 enum class Kept { Whole, LastToReadAgain, Nothing };
 
 struct WriteCase {
-  const char *name;
+  const char* name;
   std::function<CardWrite()> write;
   Kept kept;
 };
@@ -106,8 +107,7 @@ const WriteCase WRITE_CASES[] = {
      [] {
        DirectoryEntry entry = FirstRead();
        entry.secondary = MakeEntryPointer(1, 7);
-       entry.status =
-           static_cast<uint16_t>(entry.status & ~STATUS_SECONDARY_OPEN);
+       entry.status = static_cast<uint16_t>(entry.status & ~STATUS_SECONDARY_OPEN);
        return EntryWrite(FIRST_PLACE, entry);
      },
      Kept::Nothing},
@@ -123,8 +123,7 @@ const WriteCase WRITE_CASES[] = {
      Kept::Nothing},
     {"the last byte of an allocation entry before the last",
      [] {
-       return CardWrite{FIRST_PLACE.allocation + AllocationEntry::SIZE - 1,
-                        {0x00}};
+       return CardWrite{FIRST_PLACE.allocation + AllocationEntry::SIZE - 1, {0x00}};
      },
      Kept::Nothing},
     {"the last entry given a sibling",
@@ -135,22 +134,16 @@ const WriteCase WRITE_CASES[] = {
      },
      Kept::LastToReadAgain},
     {"an allocation entry losing its last mark",
-     [] {
-       return AllocationWrite(FIRST_PLACE, ALLOC_ALLOCATED_INNER,
-                              FIRST_PLACE.offset);
-     },
+     [] { return AllocationWrite(FIRST_PLACE, ALLOC_ALLOCATED_INNER, FIRST_PLACE.offset); },
      Kept::Whole},
     {"an allocation entry moved before the last",
-     [] { return AllocationWrite(FIRST_PLACE, ALLOC_ALLOCATED_INNER, 400); },
-     Kept::Nothing},
+     [] { return AllocationWrite(FIRST_PLACE, ALLOC_ALLOCATED_INNER, 400); }, Kept::Nothing},
     {"the last entry's allocation entry moved",
-     [] { return AllocationWrite(LAST_PLACE, ALLOC_ALLOCATED_LAST, 400); },
-     Kept::LastToReadAgain},
+     [] { return AllocationWrite(LAST_PLACE, ALLOC_ALLOCATED_LAST, 400); }, Kept::LastToReadAgain},
     {"the directory's entry, its first entry the same",
      [] {
        DirectoryEntry entry = DirectoryEntryRead();
-       entry.status =
-           static_cast<uint16_t>(entry.status & ~STATUS_SIBLING_OPEN);
+       entry.status = static_cast<uint16_t>(entry.status & ~STATUS_SIBLING_OPEN);
        entry.sibling = MakeEntryPointer(0, 4);
        return EntryWrite(DIRECTORY_PLACE, entry);
      },
@@ -164,8 +157,7 @@ const WriteCase WRITE_CASES[] = {
      Kept::Nothing},
     {"bytes right after an entry",
      [] {
-       return CardWrite{FIRST_PLACE.entry + DirectoryEntry::SIZE,
-                        std::vector<uint8_t>(40)};
+       return CardWrite{FIRST_PLACE.entry + DirectoryEntry::SIZE, std::vector<uint8_t>(40)};
      },
      Kept::Whole},
     {"bytes right before an entry",
@@ -191,55 +183,50 @@ const WriteCase WRITE_CASES[] = {
 };
 
 TEST(DirectoryIndex, AWriteKeepsReadsAgainOrDropsWhatItMayHaveChanged) {
-  for (const WriteCase &c : WRITE_CASES) {
+  for (const WriteCase& c : WRITE_CASES) {
     DirectoryIndex index;
-    DirectoryChain *chain =
-        index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
+    DirectoryChain* chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
     ASSERT_NE(chain, nullptr);
     ASSERT_TRUE(index.Append(chain, FIRST, FIRST_PLACE, FirstRead()));
     ASSERT_TRUE(index.Append(chain, LAST, LAST_PLACE, LastRead()));
     ASSERT_TRUE(chain->EndsInLastEntry());
 
     const CardWrite write = c.write();
-    index.Written(write.offset, static_cast<uint32_t>(write.bytes.size()),
-                  write.bytes.data(), write.succeeded, INDEX_BLOCK_SIZE);
+    index.Written(write.offset, static_cast<uint32_t>(write.bytes.size()), write.bytes.data(),
+                  write.succeeded, INDEX_BLOCK_SIZE);
     chain = index.Find(DIRECTORY);
     switch (c.kept) {
-    case Kept::Whole:
-      ASSERT_NE(chain, nullptr) << c.name;
-      EXPECT_TRUE(chain->EndsInLastEntry()) << c.name;
-      EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "A", ""), FIRST) << c.name;
-      EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "B", ""), LAST) << c.name;
-      break;
-    case Kept::LastToReadAgain:
-      ASSERT_NE(chain, nullptr) << c.name;
-      EXPECT_EQ(chain->Nodes().size(), 1u) << c.name;
-      EXPECT_EQ(chain->Next(), LAST) << c.name;
-      EXPECT_FALSE(chain->Passed(LAST)) << c.name;
-      EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "A", ""), FIRST) << c.name;
-      EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "B", ""), NO_ENTRY) << c.name;
-      break;
-    case Kept::Nothing:
-      EXPECT_EQ(chain, nullptr) << c.name;
-      break;
+      case Kept::Whole:
+        ASSERT_NE(chain, nullptr) << c.name;
+        EXPECT_TRUE(chain->EndsInLastEntry()) << c.name;
+        EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "A", ""), FIRST) << c.name;
+        EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "B", ""), LAST) << c.name;
+        break;
+      case Kept::LastToReadAgain:
+        ASSERT_NE(chain, nullptr) << c.name;
+        EXPECT_EQ(chain->Nodes().size(), 1u) << c.name;
+        EXPECT_EQ(chain->Next(), LAST) << c.name;
+        EXPECT_FALSE(chain->Passed(LAST)) << c.name;
+        EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "A", ""), FIRST) << c.name;
+        EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "B", ""), NO_ENTRY) << c.name;
+        break;
+      case Kept::Nothing: EXPECT_EQ(chain, nullptr) << c.name; break;
     }
   }
 }
 
-// Entries dropped by a write no longer count against the limit. Past it the
-// longest chain gives up its first entries: it then leaves names, pointers and
-// bytes those may hold to the walk from the start.
+// Entries dropped by a write no longer count against the limit. Past it the longest chain
+// gives up its first entries: it then leaves names, pointers and bytes those may hold to
+// the walk from the start.
 TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
   DirectoryIndex index(2);
-  DirectoryChain *chain =
-      index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
+  DirectoryChain* chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
   ASSERT_TRUE(index.Append(chain, FIRST, FIRST_PLACE, FirstRead()));
   ASSERT_TRUE(index.Append(chain, LAST, LAST_PLACE, LastRead()));
   DirectoryEntry withSibling = LastRead();
   LinkSibling(&withSibling, MakeEntryPointer(1, 2));
   const CardWrite linked = EntryWrite(LAST_PLACE, withSibling);
-  index.Written(linked.offset, DirectoryEntry::SIZE, linked.bytes.data(), true,
-                INDEX_BLOCK_SIZE);
+  index.Written(linked.offset, DirectoryEntry::SIZE, linked.bytes.data(), true, INDEX_BLOCK_SIZE);
   ASSERT_EQ(chain->Nodes().size(), 1u);
   EXPECT_TRUE(index.Append(chain, LAST, LAST_PLACE, withSibling));
   EXPECT_EQ(index.Kept(), 2u);
@@ -248,8 +235,7 @@ TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
   // A third entry: the chain alone gives up its first one.
   const EntryPointer third = MakeEntryPointer(1, 2);
   const EntryPlace thirdPlace{2048 + 400, 2048 + 2016, 400};
-  ASSERT_TRUE(
-      index.Append(chain, third, thirdPlace, Named("C", STATUS_NEW_FILE)));
+  ASSERT_TRUE(index.Append(chain, third, thirdPlace, Named("C", STATUS_NEW_FILE)));
   EXPECT_TRUE(index.Keeping());
   EXPECT_EQ(index.Kept(), 2u);
   ASSERT_EQ(chain->Nodes().size(), 2u);
@@ -261,14 +247,12 @@ TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
   EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "B", ""), LAST);
   EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "C", ""), third);
 
-  // Another directory's entry: the longest chain gives up its first entry for
-  // it, and stays (a parent and the directory filled through it never drop each
-  // other).
+  // Another directory's entry: the longest chain gives up its first entry for it, and
+  // stays (a parent and the directory filled through it never drop each other).
   const EntryPointer other = MakeEntryPointer(0, 5);
   const EntryPlace otherPlace{600, 2004, 600};
-  DirectoryChain *second = index.Start(other, otherPlace, DirectoryEntryRead());
-  ASSERT_TRUE(index.Append(second, MakeEntryPointer(2, 0),
-                           EntryPlace{4096 + 10, 4096 + 2028, 10},
+  DirectoryChain* second = index.Start(other, otherPlace, DirectoryEntryRead());
+  ASSERT_TRUE(index.Append(second, MakeEntryPointer(2, 0), EntryPlace{4096 + 10, 4096 + 2028, 10},
                            Named("D", STATUS_NEW_FILE)));
   ASSERT_EQ(index.Find(DIRECTORY), chain);
   EXPECT_EQ(chain->Nodes().size(), 1u);
@@ -277,43 +261,35 @@ TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
   ASSERT_NE(index.Find(other), nullptr);
   EXPECT_EQ(index.Kept(), 2u);
 
-  // A write over the bytes of an entry given up drops the chain that gave it
-  // up.
+  // A write over the bytes of an entry given up drops the chain that gave it up.
   index.Clear();
   chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
   ASSERT_TRUE(index.Append(chain, FIRST, FIRST_PLACE, FirstRead()));
   ASSERT_TRUE(index.Append(chain, LAST, LAST_PLACE, withSibling));
-  ASSERT_TRUE(
-      index.Append(chain, third, thirdPlace, Named("C", STATUS_NEW_FILE)));
-  index.Written(FIRST_PLACE.entry + 3, 1, linked.bytes.data(), true,
-                INDEX_BLOCK_SIZE);
+  ASSERT_TRUE(index.Append(chain, third, thirdPlace, Named("C", STATUS_NEW_FILE)));
+  index.Written(FIRST_PLACE.entry + 3, 1, linked.bytes.data(), true, INDEX_BLOCK_SIZE);
   EXPECT_EQ(index.Find(DIRECTORY), nullptr);
   EXPECT_EQ(index.Kept(), 0u);
 }
 
 TEST(DirectoryIndex, ALastEntryReadAgainIsWatchedAgain) {
-  // After the last entry is read again at its new place, a write over its old
-  // place is nothing to the chain, one over the new place is.
+  // After the last entry is read again at its new place, a write over its old place is
+  // nothing to the chain, one over the new place is.
   DirectoryIndex index;
-  DirectoryChain *chain =
-      index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
+  DirectoryChain* chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
   ASSERT_TRUE(index.Append(chain, FIRST, FIRST_PLACE, FirstRead()));
   ASSERT_TRUE(index.Append(chain, LAST, LAST_PLACE, LastRead()));
-  const CardWrite moved =
-      AllocationWrite(LAST_PLACE, ALLOC_ALLOCATED_LAST, 400);
-  index.Written(moved.offset, AllocationEntry::SIZE, moved.bytes.data(), true,
-                INDEX_BLOCK_SIZE);
+  const CardWrite moved = AllocationWrite(LAST_PLACE, ALLOC_ALLOCATED_LAST, 400);
+  index.Written(moved.offset, AllocationEntry::SIZE, moved.bytes.data(), true, INDEX_BLOCK_SIZE);
   const EntryPlace newPlace{2048 + 400, LAST_PLACE.allocation, 400};
   ASSERT_TRUE(index.Append(chain, LAST, newPlace, LastRead()));
 
   const std::vector<uint8_t> zeros(DirectoryEntry::SIZE, 0);
-  index.Written(LAST_PLACE.entry, DirectoryEntry::SIZE, zeros.data(), true,
-                INDEX_BLOCK_SIZE);
+  index.Written(LAST_PLACE.entry, DirectoryEntry::SIZE, zeros.data(), true, INDEX_BLOCK_SIZE);
   ASSERT_NE(index.Find(DIRECTORY), nullptr);
   EXPECT_EQ(chain->Nodes().size(), 2u);
-  index.Written(newPlace.entry, DirectoryEntry::SIZE, zeros.data(), true,
-                INDEX_BLOCK_SIZE);
+  index.Written(newPlace.entry, DirectoryEntry::SIZE, zeros.data(), true, INDEX_BLOCK_SIZE);
   EXPECT_EQ(chain->Nodes().size(), 1u);
 }
 
-} // namespace
+}  // namespace

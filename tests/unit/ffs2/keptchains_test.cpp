@@ -1,8 +1,7 @@
-// A volume that remembers structures keeps each directory's chain as far as it
-// walked it: after every change the volume writes (files and directories made,
-// entries deleted, renamed or replaced through its entry writes) its lookups
-// must answer as the walk from the start of the chain does, and a lookup must
-// not walk the chain again.
+// A volume that remembers structures keeps each directory's chain as far as it walked it:
+// after every change the volume writes (files and directories made, entries deleted,
+// renamed or replaced through its entry writes) its lookups must answer as the walk from
+// the start of the chain does, and a lookup must not walk the chain again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,54 +13,50 @@
 #include "ffs2/volumefixture.h"
 #include "rememberingvolume.h"
 
+using namespace ffs2;
+
 namespace {
 
 using namespace ffs2test;
 
 // Root: DOCS, A.TXT, C; DOCS: SUB, B.TXT.
-const std::string KEPT_TREE = "card 8 2048\nformat\n"
-                              "dir \\DOCS\n"
-                              "file \\A.TXT\nextent \\A.TXT 10\n"
-                              "dir \\DOCS\\SUB\n"
-                              "file \\DOCS\\B.TXT\n"
-                              "file \\C\n";
+const std::string KEPT_TREE =
+    "card 8 2048\nformat\n"
+    "dir \\DOCS\n"
+    "file \\A.TXT\nextent \\A.TXT 10\n"
+    "dir \\DOCS\\SUB\n"
+    "file \\DOCS\\B.TXT\n"
+    "file \\C\n";
 
-const char *const PROBES[] = {
-    "A.TXT",    "C",         "DOCS\\B.TXT", "B.TXT",     "DOCS\\A.TXT",
-    "NEW.TXT",  "new.txt",   "NEW2",        "NEWDIR\\F", "NEWDIR\\G",
-    "A .TXT",   "A.TXT ",    "@.TXT",       "R.TXT",     "D",
-    "DOCS",     "DOCS\\SUB", "ABCDEFGHI",   "AB.TXT",    "AB CD.TXT",
-    "AB C.TXT",
+const char* const PROBES[] = {
+    "A.TXT", "C",         "DOCS\\B.TXT", "B.TXT",     "DOCS\\A.TXT", "NEW.TXT",   "new.txt",
+    "NEW2",  "NEWDIR\\F", "NEWDIR\\G",   "A .TXT",    "A.TXT ",      "@.TXT",     "R.TXT",
+    "D",     "DOCS",      "DOCS\\SUB",   "ABCDEFGHI", "AB.TXT",      "AB CD.TXT", "AB C.TXT",
 };
 
-// The entry of a file, or with `directory` set of a directory, by path from the
-// root.
-EntryPointer EntryOf(Ffs2Volume &volume, const std::string &path,
-                     bool directory) {
-  if (!directory)
-    return volume.FindFile(path.c_str());
+// The entry of a file, or with `directory` set of a directory, by path from the root.
+EntryPointer EntryOf(Ffs2Volume& volume, const std::string& path, bool directory) {
+  if (!directory) return volume.FindFile(path.c_str());
   volume.SavePath();
-  const EntryPointer found = volume.ChangeDirectory(path.c_str()) != 0
-                                 ? volume.CurrentDirectory()
-                                 : NO_ENTRY;
+  const EntryPointer found =
+      volume.ChangeDirectory(path.c_str()) != 0 ? volume.CurrentDirectory() : NO_ENTRY;
   volume.RestorePath();
   return found;
 }
 
 // Clears status bits of a stored entry through the volume's own entry writes.
-void ClearStatusBits(Ffs2Volume &volume, EntryPointer pointer, uint16_t bits) {
+void ClearStatusBits(Ffs2Volume& volume, EntryPointer pointer, uint16_t bits) {
   DirectoryEntry entry;
   ASSERT_EQ(volume.ReadDirectoryEntry(pointer, &entry), 1);
   entry.status = static_cast<uint16_t>(entry.status & ~bits);
   ASSERT_EQ(volume.WriteDirectoryEntry(pointer, entry), 1);
 }
 
-void Delete(Ffs2Volume &volume, const std::string &path,
-            bool directory = false) {
+void Delete(Ffs2Volume& volume, const std::string& path, bool directory = false) {
   ClearStatusBits(volume, EntryOf(volume, path, directory), STATUS_ACTIVE);
 }
 
-void CreateFile(Ffs2Volume &volume, const char *path, uint16_t length = 0) {
+void CreateFile(Ffs2Volume& volume, const char* path, uint16_t length = 0) {
   const uint16_t handle = volume.CreateCardFile(path, 0x20, 0x3A21, 0x6000);
   ASSERT_NE(handle, 0xFFFF) << path;
   const Bytes data = Pattern(length);
@@ -70,7 +65,7 @@ void CreateFile(Ffs2Volume &volume, const char *path, uint16_t length = 0) {
 }
 
 // A.TXT becomes @.TXT in place: 'A' to '@' only clears a bit.
-void RenameInPlace(Ffs2Volume &volume) {
+void RenameInPlace(Ffs2Volume& volume) {
   const EntryPointer pointer = volume.FindFile("A.TXT");
   DirectoryEntry entry;
   ASSERT_EQ(volume.ReadDirectoryEntry(pointer, &entry), 1);
@@ -79,13 +74,12 @@ void RenameInPlace(Ffs2Volume &volume) {
 }
 
 // A.TXT is superseded by a new entry R.TXT that takes its place in the chain.
-void Supersede(Ffs2Volume &volume) {
+void Supersede(Ffs2Volume& volume) {
   const EntryPointer old = volume.FindFile("A.TXT");
   DirectoryEntry entry;
   ASSERT_EQ(volume.ReadDirectoryEntry(old, &entry), 1);
   DirectoryEntry replacement = entry;
-  ASSERT_EQ(FillNameFields("R", "TXT", replacement.name, replacement.extension),
-            true);
+  ASSERT_EQ(FillNameFields("R", "TXT", replacement.name, replacement.extension), true);
   EntryPointer pointer = NO_ENTRY;
   uint16_t granted = 0;
   ASSERT_EQ(volume.Allocate(&pointer, DirectoryEntry::SIZE, true, &granted), 1);
@@ -96,59 +90,56 @@ void Supersede(Ffs2Volume &volume) {
 }
 
 struct KeptCase {
-  const char *name;
-  std::function<void(Ffs2Volume &)> change;
-  std::vector<std::string>
-      found; // the probes found afterwards; the others are not
+  const char* name;
+  std::function<void(Ffs2Volume&)> change;
+  std::vector<std::string> found;  // the probes found afterwards; the others are not
 };
 
 const KeptCase KEPT_CASES[] = {
-    {"nothing changed",
-     [](Ffs2Volume &) {},
-     {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT"}},
+    {"nothing changed", [](Ffs2Volume&) {}, {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT"}},
     {"files added after the last entry",
-     [](Ffs2Volume &v) {
+     [](Ffs2Volume& v) {
        CreateFile(v, "NEW.TXT", 300);
        CreateFile(v, "NEW2");
      },
      {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "NEW.TXT", "NEW2"}},
     {"a directory made, then files in it",
-     [](Ffs2Volume &v) {
+     [](Ffs2Volume& v) {
        ASSERT_EQ(v.MakeCardDirectory("NEWDIR"), 1);
        CreateFile(v, "NEWDIR\\F", 20);
        CreateFile(v, "NEWDIR\\G");
      },
      {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "NEWDIR\\F", "NEWDIR\\G"}},
     {"the same names in two directories",
-     [](Ffs2Volume &v) {
+     [](Ffs2Volume& v) {
        CreateFile(v, "B.TXT");
        CreateFile(v, "DOCS\\A.TXT");
      },
      {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "B.TXT", "DOCS\\A.TXT"}},
     {"a name given in lower case is stored upper-cased",
-     [](Ffs2Volume &v) { CreateFile(v, "new.txt"); },
+     [](Ffs2Volume& v) { CreateFile(v, "new.txt"); },
      {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "NEW.TXT"}},
     {"a name with a space inside, found by the part before it as well",
-     [](Ffs2Volume &v) { CreateFile(v, "AB CD.TXT"); },
+     [](Ffs2Volume& v) { CreateFile(v, "AB CD.TXT"); },
      {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "AB.TXT", "AB CD.TXT"}},
     {"an entry deleted in the middle of the chain",
-     [](Ffs2Volume &v) {
+     [](Ffs2Volume& v) {
        Delete(v, "A.TXT");
        CreateFile(v, "D");
      },
      {"C", "DOCS\\B.TXT", "D"}},
     {"the last entry deleted, then one added",
-     [](Ffs2Volume &v) {
+     [](Ffs2Volume& v) {
        Delete(v, "C");
        CreateFile(v, "D");
      },
      {"A.TXT", "DOCS\\B.TXT", "A .TXT", "D"}},
     {"a directory deleted",
-     [](Ffs2Volume &v) { Delete(v, "DOCS", true); },
+     [](Ffs2Volume& v) { Delete(v, "DOCS", true); },
      {"A.TXT", "C", "A .TXT"}},
     {"an entry renamed in place", RenameInPlace, {"C", "DOCS\\B.TXT", "@.TXT"}},
     {"an entry superseded by another",
-     [](Ffs2Volume &v) {
+     [](Ffs2Volume& v) {
        Supersede(v);
        CreateFile(v, "D");
      },
@@ -162,35 +153,33 @@ struct Answers {
   std::vector<std::string> docs;
 };
 
-Answers Ask(Ffs2Volume &volume) {
+Answers Ask(Ffs2Volume& volume) {
   Answers answers;
-  for (const char *probe : PROBES) {
+  for (const char* probe : PROBES) {
     volume.status = StatusOk;
     answers.pointers.push_back(volume.FindFile(probe));
     answers.statuses.push_back(volume.status);
   }
   volume.ChangeDirectory("\\");
   answers.root = Listing(volume);
-  if (volume.ChangeDirectory("DOCS") != 0)
-    answers.docs = Listing(volume);
+  if (volume.ChangeDirectory("DOCS") != 0) answers.docs = Listing(volume);
   volume.ChangeDirectory("\\");
   return answers;
 }
 
-// Every probe looked up (the chains are kept as far as that walked them), the
-// change, and the answers.
+// Every probe looked up (the chains are kept as far as that walked them), the change,
+// and the answers.
 template <typename Volume>
-Answers ChangeAndAsk(Volume &volume, const KeptCase &c) {
+Answers ChangeAndAsk(Volume& volume, const KeptCase& c) {
   EXPECT_EQ(volume.MountImage(2048), 1);
-  for (const char *probe : PROBES)
-    volume.FindFile(probe);
+  for (const char* probe : PROBES) volume.FindFile(probe);
   c.change(volume);
   return Ask(volume);
 }
 
 TEST(KeptChains, LookupsAfterEveryChangeAnswerAsAWalkFromTheStart) {
   const CardImage card = ImageScript::Build(KEPT_TREE);
-  for (const KeptCase &c : KEPT_CASES) {
+  for (const KeptCase& c : KEPT_CASES) {
     LoggedVolume plain(card.bytes);
     RememberingVolume remembering(card.bytes);
     const Answers expected = ChangeAndAsk(plain, c);
@@ -201,17 +190,14 @@ TEST(KeptChains, LookupsAfterEveryChangeAnswerAsAWalkFromTheStart) {
     EXPECT_EQ(answers.docs, expected.docs) << c.name;
     EXPECT_TRUE(plain.writes == remembering.writes) << c.name;
     for (size_t i = 0; i < std::size(PROBES); ++i) {
-      const bool wanted =
-          std::find(c.found.begin(), c.found.end(), PROBES[i]) != c.found.end();
-      EXPECT_EQ(answers.pointers[i] != NO_ENTRY, wanted)
-          << c.name << ": " << PROBES[i];
+      const bool wanted = std::find(c.found.begin(), c.found.end(), PROBES[i]) != c.found.end();
+      EXPECT_EQ(answers.pointers[i] != NO_ENTRY, wanted) << c.name << ": " << PROBES[i];
     }
   }
 }
 
 TEST(KeptChains, TwoEntriesOfOneNameGiveTheFirstInChainOrder) {
-  // The second A.TXT is linked after C; once the first is deleted it is the one
-  // found.
+  // The second A.TXT is linked after C; once the first is deleted it is the one found.
   const CardImage card = ImageScript::Build(KEPT_TREE + "file \\A.TXT\n");
   RememberingVolume volume(card.bytes);
   ASSERT_EQ(volume.MountImage(card.blockSize), 1);
@@ -220,8 +206,7 @@ TEST(KeptChains, TwoEntriesOfOneNameGiveTheFirstInChainOrder) {
   std::vector<EntryPointer> named;
   for (uint16_t found = volume.FirstEntry(&cursor, &entry); found != 0;
        found = volume.NextEntry(&cursor, &entry))
-    if (NameOf(entry) == "A.TXT")
-      named.push_back(cursor.pointer);
+    if (NameOf(entry) == "A.TXT") named.push_back(cursor.pointer);
   ASSERT_EQ(named.size(), 2u);
   EXPECT_EQ(volume.FindFile("A.TXT"), named[0]);
   Delete(volume, "A.TXT");
@@ -232,22 +217,19 @@ TEST(KeptChains, TwoEntriesOfOneNameGiveTheFirstInChainOrder) {
 
 // Reads of directory entries the volume asks of its media.
 class CountedMedia : public MemoryMedia {
-public:
+ public:
   using MemoryMedia::MemoryMedia;
-  uint16_t Read(uint32_t offset, uint32_t length, void *buffer) override {
-    if (length == DirectoryEntry::SIZE)
-      ++entryReads;
+  uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override {
+    if (length == DirectoryEntry::SIZE) ++entryReads;
     return MemoryMedia::Read(offset, length, buffer);
   }
   uint64_t entryReads = 0;
 };
 
 // Past the index's limit (50 entries here, for 300 files) as well as below it.
-TEST(KeptChains,
-     AFileAddedToALongDirectoryReadsNoMoreEntriesThanOneAddedToAShortOne) {
+TEST(KeptChains, AFileAddedToALongDirectoryReadsNoMoreEntriesThanOneAddedToAShortOne) {
   for (const uint32_t limit : {DirectoryIndex::MAX_KEPT_ENTRIES, 50u}) {
-    VolumeOnMedia<CountedMedia> volume(
-        ImageScript::Build("card 16 8192\nformat\n").bytes);
+    VolumeOnMedia<CountedMedia> volume(ImageScript::Build("card 16 8192\nformat\n").bytes);
     volume.RememberStructures();
     volume.LimitKeptEntries(limit);
     ASSERT_EQ(volume.MountImage(8192), 1);
@@ -260,18 +242,16 @@ TEST(KeptChains,
       CreateFile(volume, name.c_str());
       reads.push_back(volume.entryReads - before);
     }
-    EXPECT_LE(reads[299], reads[20])
-        << "file 300 against file 21, limit " << limit;
+    EXPECT_LE(reads[299], reads[20]) << "file 300 against file 21, limit " << limit;
     EXPECT_EQ(Listing(volume).size(), 300u) << limit;
   }
 }
 
-// Past the limit, a directory filled through its parent (as a copy onto the
-// card names each file): the parent's chain and the directory's are used in
-// turn, and neither makes the other walk from its start again.
+// Past the limit, a directory filled through its parent (as a copy onto the card names
+// each file): the parent's chain and the directory's are used in turn, and neither makes
+// the other walk from its start again.
 TEST(KeptChains, ADirectoryFilledPastTheLimitThroughItsParentReadsFewEntries) {
-  VolumeOnMedia<CountedMedia> volume(
-      ImageScript::Build("card 16 8192\nformat\n").bytes);
+  VolumeOnMedia<CountedMedia> volume(ImageScript::Build("card 16 8192\nformat\n").bytes);
   volume.RememberStructures();
   volume.LimitKeptEntries(50);
   ASSERT_EQ(volume.MountImage(8192), 1);
@@ -289,15 +269,14 @@ TEST(KeptChains, ADirectoryFilledPastTheLimitThroughItsParentReadsFewEntries) {
   EXPECT_EQ(Listing(volume).size(), 300u);
 }
 
-// As the copy from a card does: the directory listed, each file looked up as it
-// comes. Every lookup past the limit still answers from the index, and names it
-// gave up are found by the walk from the start.
+// As the copy from a card does: the directory listed, each file looked up as it comes.
+// Every lookup past the limit still answers from the index, and names it gave up are
+// found by the walk from the start.
 TEST(KeptChains, LookupsInChainOrderPastTheLimitReadFewEntries) {
   std::string image = "card 16 8192\nformat\n";
   for (int i = 0; i < 300; ++i) {
     // 150 entries fill most of an 8 KiB block.
-    if (i % 150 == 0)
-      image += "block " + std::to_string(1 + i / 150) + "\n";
+    if (i % 150 == 0) image += "block " + std::to_string(1 + i / 150) + "\n";
     image += "file \\F" + std::to_string(i) + "\n";
   }
   VolumeOnMedia<CountedMedia> volume(ImageScript::Build(image).bytes);
@@ -308,7 +287,7 @@ TEST(KeptChains, LookupsInChainOrderPastTheLimitReadFewEntries) {
   ASSERT_EQ(names.size(), 300u);
   const uint64_t before = volume.entryReads;
   std::vector<EntryPointer> found;
-  for (const std::string &name : names) {
+  for (const std::string& name : names) {
     found.push_back(volume.FindFile(name.c_str()));
     ASSERT_NE(found.back(), NO_ENTRY) << name;
   }
@@ -320,4 +299,4 @@ TEST(KeptChains, LookupsInChainOrderPastTheLimitReadFewEntries) {
   EXPECT_EQ(volume.FindFile("F3.X"), NO_ENTRY);
 }
 
-} // namespace
+}  // namespace

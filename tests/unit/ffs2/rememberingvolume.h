@@ -11,6 +11,8 @@
 #include "ffs2/memorymedia.h"
 #include "ffs2/memoryvolume.h"
 
+using namespace ffs2;
+
 namespace ffs2test {
 
 struct Write {
