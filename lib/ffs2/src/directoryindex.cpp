@@ -58,10 +58,6 @@ bool DirectoryChain::MayHaveGivenUpName(std::string_view name, std::string_view 
   return givenUp_ != nullptr && givenUp_->MayHoldName(NameKey(name, extension));
 }
 
-bool DirectoryChain::MayHaveGivenUp(EntryPointer pointer) const {
-  return givenUp_ != nullptr && givenUp_->MayHoldPointer(pointer);
-}
-
 DirectoryChain* DirectoryIndex::Find(EntryPointer directory) {
   const auto found = chains_.find(directory);
   if (found == chains_.end()) return nullptr;
@@ -136,7 +132,7 @@ void DirectoryIndex::GiveUpForOneMore(DirectoryChain* chain) {
   const EntryPointer longest = bySize_.rbegin()->second;
   DirectoryChain& big = chains_.at(longest);
   if (big.nodes_.size() > maxKept_ / SHORT_CHAIN_PART || byUse_.size() == 1) {
-    if (&big != chain && !big.givenUp_ && sketched_.size() >= SHORT_CHAIN_PART) {
+    if (&big != chain && !big.givenUp_ && sketched_.size() >= MAX_SKETCHES) {
       Drop(longest);
       return;
     }
@@ -168,9 +164,8 @@ void DirectoryIndex::GiveUpFirstNode(DirectoryChain* chain) {
   const uint32_t index = chain->first_;
   const ChainNode& first = chain->nodes_.front();
   GivenUpSketch& sketch = *chain->givenUp_;
-  sketch.AddPointer(first.pointer);
-  sketch.AddBytes(first.place.entry, DirectoryEntry::SIZE);
-  sketch.AddBytes(first.place.allocation, AllocationEntry::SIZE);
+  sketch.AddStart(first.place.entry);
+  sketch.AddStart(first.place.allocation);
   if (InForce(first.entry)) {
     const std::string key = FieldsKey(first.entry.name, first.entry.extension);
     sketch.AddName(key);
@@ -293,10 +288,11 @@ void DirectoryIndex::Written(uint32_t offset, uint32_t length, const void* data,
           std::find(list.begin(), list.end(), it->second.directory) == list.end())
         list.push_back(it->second.directory);
     }
-    // Bytes of entries given up are no longer watched: a write that may reach them drops
-    // the chain.
+    // Entries given up are no longer watched. The volume writes a structure whole, from
+    // its first byte, and new data only where the card reads as erased: a write that may
+    // start at one of them drops the chain.
     for (const EntryPointer directory : sketched_)
-      if (chains_.at(directory).givenUp_->MayHoldBytes(offset, length) &&
+      if (chains_.at(directory).givenUp_->MayHoldStart(offset) &&
           std::find(dropped.begin(), dropped.end(), directory) == dropped.end())
         dropped.push_back(directory);
     for (const EntryPointer directory : dropped) Drop(directory);

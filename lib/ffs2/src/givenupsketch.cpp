@@ -7,10 +7,9 @@ namespace ffs2 {
 
 namespace {
 
-// Kinds of key, so that a name, a pointer and a granule of equal value differ.
+// Kinds of key, so that a name and an address of equal value differ.
 constexpr uint64_t NAME = 1;
-constexpr uint64_t POINTER = 2;
-constexpr uint64_t GRANULE_KEY = 3;
+constexpr uint64_t START = 2;
 
 // A well-spread 64-bit mix of the key.
 uint64_t Mix(uint64_t value) {
@@ -49,31 +48,16 @@ void GivenUpSketch::AddName(std::string_view key) {
   Add(Keyed(NAME, std::hash<std::string_view>{}(key)));
 }
 
-void GivenUpSketch::AddPointer(EntryPointer pointer) {
-  Add(Keyed(POINTER, pointer));
-}
-
-void GivenUpSketch::AddBytes(uint32_t offset, uint32_t length) {
-  if (length == 0) return;
-  const uint64_t last = (uint64_t{offset} + length - 1) / GRANULE;
-  for (uint64_t granule = offset / GRANULE; granule <= last; ++granule)
-    Add(Keyed(GRANULE_KEY, granule));
+void GivenUpSketch::AddStart(uint32_t address) {
+  Add(Keyed(START, address));
 }
 
 bool GivenUpSketch::MayHoldName(std::string_view key) const {
   return MayHold(Keyed(NAME, std::hash<std::string_view>{}(key)));
 }
 
-bool GivenUpSketch::MayHoldPointer(EntryPointer pointer) const {
-  return MayHold(Keyed(POINTER, pointer));
-}
-
-bool GivenUpSketch::MayHoldBytes(uint32_t offset, uint32_t length) const {
-  if (length == 0) return false;
-  const uint64_t last = (uint64_t{offset} + length - 1) / GRANULE;
-  for (uint64_t granule = offset / GRANULE; granule <= last; ++granule)
-    if (MayHold(Keyed(GRANULE_KEY, granule))) return true;
-  return false;
+bool GivenUpSketch::MayHoldStart(uint32_t address) const {
+  return MayHold(Keyed(START, address));
 }
 
 }  // namespace ffs2

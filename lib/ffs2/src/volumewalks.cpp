@@ -98,8 +98,9 @@ bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
     status = StatusBadStructure;
     return false;
   }
-  // Whether the walk came back to an entry given up only the walk from the start can tell.
-  if (chain->MayHaveGivenUp(pointer)) {
+  // A chain that gave up entries cannot tell whether the walk came back to one of them;
+  // a chain longer than the card can hold did, and the walk from the start finds where.
+  if (chain->Position() >= mediaSize_ / (DirectoryEntry::SIZE + AllocationEntry::SIZE)) {
     directories_.Drop(chain->Head());
     return false;
   }

@@ -216,8 +216,8 @@ TEST(DirectoryIndex, AWriteKeepsReadsAgainOrDropsWhatItMayHaveChanged) {
 }
 
 // Entries dropped by a write no longer count against the limit. Past it the longest chain
-// gives up its first entries: it then leaves names, pointers and bytes those may hold to
-// the walk from the start.
+// gives up its first entries: it then leaves names those may hold to the walk from the
+// start.
 TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
   DirectoryIndex index(2);
   DirectoryChain* chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
@@ -242,7 +242,6 @@ TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
   EXPECT_EQ(chain->Nodes().front().pointer, LAST);
   EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "A", ""), NO_ENTRY);
   EXPECT_TRUE(chain->MayHaveGivenUpName("A", ""));
-  EXPECT_TRUE(chain->MayHaveGivenUp(FIRST));
   EXPECT_FALSE(chain->Passed(FIRST));
   EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "B", ""), LAST);
   EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "C", ""), third);
@@ -261,13 +260,14 @@ TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
   ASSERT_NE(index.Find(other), nullptr);
   EXPECT_EQ(index.Kept(), 2u);
 
-  // A write over the bytes of an entry given up drops the chain that gave it up.
+  // A write of an entry given up drops the chain that gave it up.
   index.Clear();
   chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
   ASSERT_TRUE(index.Append(chain, FIRST, FIRST_PLACE, FirstRead()));
   ASSERT_TRUE(index.Append(chain, LAST, LAST_PLACE, withSibling));
   ASSERT_TRUE(index.Append(chain, third, thirdPlace, Named("C", STATUS_NEW_FILE)));
-  index.Written(FIRST_PLACE.entry + 3, 1, linked.bytes.data(), true, INDEX_BLOCK_SIZE);
+  index.Written(FIRST_PLACE.entry, DirectoryEntry::SIZE, linked.bytes.data(), true,
+                INDEX_BLOCK_SIZE);
   EXPECT_EQ(index.Find(DIRECTORY), nullptr);
   EXPECT_EQ(index.Kept(), 0u);
 }

@@ -59,10 +59,11 @@ class DirectoryChain {
   bool EndsInLastEntry() const;
   // The first entry in force of `type` named name.extension among the nodes, or none.
   EntryPointer FindNamed(uint16_t type, std::string_view name, std::string_view extension) const;
-  // Whether entries given up may hold the name, or the pointer: then the kept entries do
-  // not tell what a walk from the start finds.
+  // Whether entries given up may hold the name: then the kept entries do not tell what a
+  // walk from the start finds.
   bool MayHaveGivenUpName(std::string_view name, std::string_view extension) const;
-  bool MayHaveGivenUp(EntryPointer pointer) const;
+  // Chain position of the walk's next entry: how many entries it passed.
+  uint32_t Position() const { return End(); }
 
  private:
   friend class DirectoryIndex;
@@ -131,8 +132,10 @@ class DirectoryIndex {
   void RemoveWatches(EntryPointer directory, uint32_t node, const EntryPlace& place);
   void DropLastNode(DirectoryChain* chain, EntryPointer directory);
   // A chain holding no more than this part of the limit is given up whole: walking it
-  // again costs little. At most this many chains hold sketches of entries given up.
+  // again costs little.
   static constexpr uint32_t SHORT_CHAIN_PART = 16;
+  // Chains that hold sketches of entries given up, at most.
+  static constexpr size_t MAX_SKETCHES = 4;
 
   // After the chain's number of nodes changed from `before`.
   void Resized(DirectoryChain* chain, size_t before);
