@@ -16,19 +16,24 @@ constexpr uint32_t MIN_BLOCK_SIZE = BlockTrailer::SIZE + AllocationEntry::SIZE;
 }  // namespace
 
 uint16_t Ffs2Volume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
-  const uint16_t result = media_.Read(offset, length, buffer);
+  const uint16_t result =
+      pages_ ? pages_->Read(offset, length, buffer) : media_.Read(offset, length, buffer);
   if (result == 0 && media_.StoppedAnswering()) ForgetStructures();
   return result;
 }
 
 uint16_t Ffs2Volume::WriteMedia(uint32_t offset, uint32_t length, const void* buffer) {
   const uint16_t result = media_.Write(offset, length, buffer);
+  if (pages_) pages_->Written(offset, length, buffer, result != 0);
   if (result == 0 && media_.StoppedAnswering()) ForgetStructures();
   return result;
 }
 
 void Ffs2Volume::ForgetStructures() {
   remember_ = false;
+  // The pages go too, for good: media that stopped answering is read as it is.
+  pages_.reset();
+  pageLimit_ = 0;
   memo_.Reset(0, blockSize_);
   directories_.Clear();
 }
@@ -39,6 +44,14 @@ uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
   pathCount_ = 0;
   savedPathCount_ = 0;
   openFiles_.Clear();
+  pages_.reset();
+  if (pageLimit_ != 0)
+    pages_ = std::make_unique<MediaCache>(
+        mediaSize,
+        [this](uint32_t offset, uint32_t length, void* buffer) {
+          return media_.Read(offset, length, buffer);
+        },
+        pageLimit_);
   // A block too small for its own trailer cannot hold the format at all.
   blockCount_ = blockSize < MIN_BLOCK_SIZE ? 0 : mediaSize / blockSize;
   memo_.Reset(remember_ ? blockCount_ : 0, blockSize);

@@ -11,6 +11,7 @@ MediaCache::MediaCache(uint32_t mediaSize, Transfer read, uint32_t pageLimit)
     : mediaSize_(mediaSize), read_(std::move(read)), pageLimit_(pageLimit == 0 ? 1 : pageLimit) {}
 
 uint16_t MediaCache::Read(uint32_t offset, uint32_t length, void* buffer) {
+  ++readsAsked_;
   const uint64_t end = uint64_t{offset} + length;
   if (length == 0 || length > LARGEST_CACHED_READ || end > mediaSize_)
     return read_(offset, length, buffer);

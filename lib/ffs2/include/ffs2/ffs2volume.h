@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "ffs2/ffs2media.h"
 #include "ffs2/ffs2status.h"
 #include "ffs2/fileinfoentry.h"
+#include "ffs2/mediacache.h"
 #include "ffs2/openfiletable.h"
 #include "ffs2/structurememo.h"
 
@@ -46,9 +48,14 @@ class Ffs2Volume {
   uint16_t Mount(uint32_t mediaSize, uint32_t blockSize);
   // Bytes of the media as they are, not through the structures. Nonzero on success.
   uint16_t ReadMedia(uint32_t offset, uint32_t length, void* buffer);
-  // See Ffs2Media::PassOverKept.
+  // Every write of the volume's own goes through here, so that what is remembered (pages,
+  // structures, directory chains) stays true; so does a write made past the structures.
+  uint16_t WriteCard(uint32_t offset, uint32_t length, const void* buffer);
+  // True when every byte of the range is in the page cache: then what reads of
+  // `piece`-byte pieces from the top of the range down would have done to it is done, and
+  // the media is asked for nothing (MediaCache::PassOverKept). False without a cache.
   bool PassOverKeptMedia(uint32_t offset, uint32_t length, uint32_t piece) {
-    return media_.PassOverKept(offset, length, piece);
+    return pages_ != nullptr && pages_->PassOverKept(offset, length, piece);
   }
 
   // The last problem met (Ffs2Status).
@@ -62,6 +69,12 @@ class Ffs2Volume {
   // The most directory entries the chains kept may hold (see directoryindex.h); for tests
   // of what happens past it.
   void LimitKeptEntries(uint32_t entries) { directories_ = DirectoryIndex(entries); }
+  // From the next mount on, the pages read from the media are kept (at most pageLimit of
+  // them) in the volume's page cache, and every read and write goes through it. Only for
+  // media no one else writes meanwhile.
+  void KeepPages(uint32_t pageLimit = MediaCache::DEFAULT_PAGE_LIMIT) { pageLimit_ = pageLimit; }
+  // The page cache, or null.
+  const MediaCache* Pages() const { return pages_.get(); }
   // Reads the card again for everything from here on.
   void ForgetStructures();
 
@@ -147,8 +160,6 @@ class Ffs2Volume {
   Lookup FindRememberedBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
   // After a failed transfer of media that stopped answering, nothing is remembered.
   uint16_t WriteMedia(uint32_t offset, uint32_t length, const void* buffer);
-  // Every write of the volume's own goes through here, so that what is remembered stays true.
-  uint16_t WriteCard(uint32_t offset, uint32_t length, const void* buffer);
   bool LocateBytes(EntryPointer pointer, uint32_t length, uint32_t skip, uint32_t* address,
                    EntryPlace* place = nullptr);
   bool BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirectory);
@@ -191,6 +202,8 @@ class Ffs2Volume {
   uint16_t savedPathCount_ = 0;
   OpenFileTable openFiles_;
   bool remember_ = false;
+  uint32_t pageLimit_ = 0;  // pages kept from the next mount on; 0: none
+  std::unique_ptr<MediaCache> pages_;
   StructureMemo memo_;
   std::vector<uint8_t> checkBuffer_;  // bytes read to check that they are erased
 

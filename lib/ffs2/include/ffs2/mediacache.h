@@ -19,8 +19,9 @@ class MediaCache {
   static constexpr uint32_t PAGE_SIZE = 4096;
   // Reads longer than a page (file data) go to the card directly.
   static constexpr uint32_t LARGEST_CACHED_READ = PAGE_SIZE;
+  static constexpr uint32_t DEFAULT_PAGE_LIMIT = 4096;
 
-  MediaCache(uint32_t mediaSize, Transfer read, uint32_t pageLimit = 4096);
+  MediaCache(uint32_t mediaSize, Transfer read, uint32_t pageLimit = DEFAULT_PAGE_LIMIT);
 
   // Reads as the card would answer: a page the card cannot give whole falls back to a
   // read of exactly the bytes asked for.
@@ -37,6 +38,8 @@ class MediaCache {
 
   // Page buffers made so far: pages kept short need none.
   uint32_t BuffersMade() const { return buffersMade_; }
+  // Reads asked of the cache so far.
+  uint64_t ReadsAsked() const { return readsAsked_; }
 
  private:
   static constexpr uint32_t NO_SLOT = 0xFFFFFFFF;
@@ -89,6 +92,7 @@ class MediaCache {
   std::unique_ptr<uint8_t[]> spare_;
   std::vector<std::unique_ptr<uint8_t[]>> freeBuffers_;  // of dropped pages
   uint32_t buffersMade_ = 0;
+  uint64_t readsAsked_ = 0;
 };
 
 }  // namespace ffs2
