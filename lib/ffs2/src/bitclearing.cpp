@@ -37,6 +37,20 @@ void LinkNextExtent(FileInfoEntry* info, EntryPointer nextInfo) {
   info->status = static_cast<uint16_t>(info->status & PASS_ON_TO_EXTENT);
 }
 
+bool AllErased(const uint8_t* bytes, size_t length) {
+  // Eight bytes a step: file data is checked before it is programmed.
+  uint64_t all = ~uint64_t{0};
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, sizeof word);
+    all &= word;
+  }
+  uint8_t tail = 0xFF;
+  for (; i < length; ++i) tail &= bytes[i];
+  return all == ~uint64_t{0} && tail == 0xFF;
+}
+
 // Eight bytes a step and no way out early: a write that would set bits is rare.
 bool OnlyClearsBits(const uint8_t* stored, const uint8_t* rewritten, size_t length) {
   uint64_t setBits = 0;

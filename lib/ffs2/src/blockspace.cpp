@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ffs2/bitclearing.h"
 #include "ffs2/ffs2volume.h"
 
 namespace ffs2 {
@@ -63,9 +64,7 @@ void PassOverWrittenSlot(Ffs2Volume& volume, uint32_t block, BlockSpace* space) 
   uint8_t bytes[AllocationEntry::SIZE];
   const uint64_t at = AllocationEntryOffset(blockStart, volume.BlockSize(), space->entryCount);
   const bool read = volume.ReadMedia(static_cast<uint32_t>(at), AllocationEntry::SIZE, bytes) != 0;
-  if (read &&
-      std::all_of(bytes, bytes + AllocationEntry::SIZE, [](uint8_t b) { return b == 0xFF; }))
-    return;
+  if (read && AllErased(bytes, AllocationEntry::SIZE)) return;
   space->freeSpace = 0;
   space->tableRead = false;
 }

@@ -66,9 +66,7 @@ Ffs2Volume::Erased Ffs2Volume::ReadsErased(uint32_t offset, uint32_t length) {
   if (length == 0) return Erased::Yes;
   if (checkBuffer_.size() < length) checkBuffer_.resize(length);
   if (!ReadMedia(offset, length, checkBuffer_.data())) return Erased::ReadFailed;
-  const uint8_t* bytes = checkBuffer_.data();
-  return std::all_of(bytes, bytes + length, [](uint8_t b) { return b == 0xFF; }) ? Erased::Yes
-                                                                                 : Erased::No;
+  return AllErased(checkBuffer_.data(), length) ? Erased::Yes : Erased::No;
 }
 
 // Linking a new entry into the current directory: it becomes the last of the chain.

@@ -24,6 +24,9 @@ void LinkFirstExtent(DirectoryEntry* file, EntryPointer info);
 // The extent that follows (clears primaryOpen and current likewise).
 void LinkNextExtent(FileInfoEntry* info, EntryPointer nextInfo);
 
+// Whether every byte reads as erased (0xFF).
+bool AllErased(const uint8_t* bytes, size_t length);
+
 // Whether writing `rewritten` over `stored` needs no bit to go from 0 to 1.
 bool OnlyClearsBits(const uint8_t* stored, const uint8_t* rewritten, size_t length);
 
