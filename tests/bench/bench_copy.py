@@ -18,10 +18,14 @@ Not a test: nothing here passes or fails on time. It prints
      card: /CC, /CF, /CH and /DD time and the card reads and writes (calls and bytes, from
      the bay's trace, in a separate run);
   4. peak memory (maximum resident set, from /usr/bin/time) of every command on a 64 MiB
-     card holding the 1000-file tree (about 35 MB).
+     card holding the 1000-file tree (about 35 MB);
+  5. (only when asked: --only wide) one directory of 60,000 and of 120,000 empty files, on
+     either side of the directory index's 100,000 entries, on a 64 MiB card: /CF of the
+     directory, and /CC of 400 more files into it; one run each, time and peak memory
+     (linear work gives a ratio of 2 for /CF and 1 for the 400 files).
 
   python3 tests/bench/bench_copy.py --tarnex build/bin/tarnex [--runs 7] [--dir DIR]
-      [--make-tree tests/bench/make-tree.py] [--only peers,flat,scaling,memory]
+      [--make-tree tests/bench/make-tree.py] [--only peers,flat,scaling,memory,wide]
 
 Use a release build (the "default" preset) for figures worth comparing.
 """
@@ -129,7 +133,8 @@ def main():
             raise SystemExit("%s (mtools) is needed" % tool)
     work = tempfile.mkdtemp(prefix="tarnex-bench-copy-", dir=a.dir)
     b = Bench(os.path.abspath(a.tarnex), work, os.path.abspath(a.make_tree))
-    parts = {"peers": peers, "flat": flat, "scaling": scaling, "memory": peak_memory}
+    parts = {"peers": peers, "flat": flat, "scaling": scaling, "memory": peak_memory,
+             "wide": wide}
     try:
         for name in a.only.split(","):
             parts[name](b, a.runs)
@@ -208,6 +213,46 @@ def flat(b, runs):
     for label in ("/CC", "/DD", "/CF"):
         small, large = times[(label, 2000)], times[(label, 4000)]
         print("| %s | %.3f s | %.3f s | %.2f |" % (label, small, large, large / small))
+    print()
+
+
+def wide(b, runs):
+    del runs  # one run each: the large directory takes minutes to make
+    print("One directory past the directory index's limit, on a 64 MiB card: one run each")
+    print()
+    print("| command | 60,000 files | 120,000 files | 120,000 / 60,000 | peak memory (120,000) |")
+    print("|---|---|---|---|---|")
+    bay = b.bay("cardwide", "64M")
+    image = os.path.join(b.work, "cardwide.img")
+    b.tarnex_run(bay, "/FF:0", "/Y")
+    blank = os.path.join(b.work, "blankwide.img")
+    shutil.copyfile(image, blank)
+    more = os.path.join(b.work, "more", "wide")
+    os.makedirs(more)
+    for f in range(400):
+        open(os.path.join(more, "more%04d.dat" % f), "wb").close()
+    times, peaks = {}, {}
+    for files in (60000, 120000):
+        src = os.path.join(b.work, "wide")
+        shutil.rmtree(src, ignore_errors=True)
+        os.makedirs(src)
+        for f in range(files):
+            open(os.path.join(src, "f%06d.dat" % f), "wb").close()
+        shutil.copyfile(blank, image)
+        b.tarnex_run(bay, "/CC:0", "/CD:wide")
+        shutil.copyfile(image, blank + ".full")
+        b.remove("out")
+        times[("/CF", files)] = b.tarnex_run(bay, "/CF:0", "/CD:out")[0]
+        b.remove("out")
+        peaks[("/CF", files)] = b.peak_kib(bay, "/CF:0", "/CD:out")
+        b.remove("out")
+        times[("/CC 400", files)] = b.tarnex_run(bay, "/CC:0", "/CD:" + more)[0]
+        shutil.copyfile(blank + ".full", image)
+        peaks[("/CC 400", files)] = b.peak_kib(bay, "/CC:0", "/CD:" + more)
+    for label in ("/CF", "/CC 400"):
+        small, large = times[(label, 60000)], times[(label, 120000)]
+        print("| %s | %.2f s | %.2f s | %.2f | %d KiB |"
+              % (label, small, large, large / small, peaks[(label, 120000)]))
     print()
 
 

@@ -14,6 +14,8 @@
 #include "ffs2/spacecount.h"
 #include "fuzzinput.h"
 
+using namespace ffs2;
+
 namespace {
 
 // The listing walks as the listing command does; its lines are not needed here.

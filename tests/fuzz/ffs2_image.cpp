@@ -9,6 +9,8 @@
 #include "ffs2/ffs2image.h"
 #include "fuzzinput.h"
 
+using namespace ffs2;
+
 namespace {
 
 std::string ReadText(const char* path) {

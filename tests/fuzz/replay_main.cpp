@@ -11,6 +11,8 @@
 #include "ffs2/ffs2image.h"
 #include "fuzzinput.h"
 
+using namespace ffs2;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {

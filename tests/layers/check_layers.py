@@ -21,7 +21,7 @@ LAYERS = {
     "cardbay": ("platform/cardbay", None, ["cardlibs", "host"]),
     "console": ("clients/tarnex/console", "console/", ["host"]),
     "cardaccess": ("clients/tarnex/cardaccess", "cardaccess/", ["console", "cardlibs", "host"]),
-    "ffs2": ("clients/tarnex/ffs2", "ffs2/", ["host"]),
+    "ffs2": ("lib/ffs2", "ffs2/", []),
     "commands": ("clients/tarnex/commands", "commands/",
                  ["ffs2", "cardaccess", "console", "cardlibs", "host"]),
     "frontend": ("clients/tarnex/frontend", "frontend/",

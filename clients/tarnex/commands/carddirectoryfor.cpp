@@ -3,8 +3,8 @@
 #include "ffs2/ffs2.h"
 #include "host/shortname.h"
 
-static_assert(host::SHORT_NAME_LENGTH <= NAME_BYTES &&
-                  host::SHORT_EXTENSION_LENGTH <= EXTENSION_BYTES,
+static_assert(host::SHORT_NAME_LENGTH <= ffs2::NAME_BYTES &&
+                  host::SHORT_EXTENSION_LENGTH <= ffs2::EXTENSION_BYTES,
               "an 8.3 name fits the fields of a directory entry");
 
 namespace {

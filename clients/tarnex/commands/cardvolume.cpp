@@ -5,7 +5,8 @@
 CardVolume::CardVolume(CardTarget target)
     : session_(target), media_(session_.Drive()), volume_(media_) {
   QueryFlashMediaParameters(session_.Drive(), &mediaSize_, &blockSize_);
-  media_.KeepPages(mediaSize_);
+  // The volume is locked: only this process writes the card, so what was read stays true.
+  volume_.KeepPages();
 }
 
 uint16_t CardVolume::Mount() {

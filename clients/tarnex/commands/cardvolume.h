@@ -21,13 +21,13 @@ class CardVolume {
   // on: only this volume writes the locked card.
   uint16_t Mount();
 
-  Ffs2Volume& Volume() { return volume_; }
+  ffs2::Ffs2Volume& Volume() { return volume_; }
   uint8_t Drive() const { return session_.Drive(); }
 
  private:
   CardSession session_;
   CardMedia media_;
-  Ffs2Volume volume_;
+  ffs2::Ffs2Volume volume_;
   uint32_t mediaSize_ = 0;
   uint32_t blockSize_ = 0;
 };

@@ -48,8 +48,8 @@ uint16_t CardToHostCopy::CopyTree(const host::TargetDirectory* parent,
   // directory of the same name) is not walked again: the copy of any card ends.
   const bool firstVisit = entered_.Visit(volume_.CurrentDirectory());
   if (firstVisit) {
-    DirectoryCursor cursor;
-    DirectoryEntry entry;
+    ffs2::DirectoryCursor cursor;
+    ffs2::DirectoryEntry entry;
     for (uint16_t found = volume_.FirstEntry(&cursor, &entry); found != 0;
          found = volume_.NextEntry(&cursor, &entry)) {
       CopyEntry(entry, directory, hostDirectory);
@@ -60,12 +60,13 @@ uint16_t CardToHostCopy::CopyTree(const host::TargetDirectory* parent,
   return firstVisit ? result : 0;
 }
 
-void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const host::TargetDirectory& directory,
+void CardToHostCopy::CopyEntry(const ffs2::DirectoryEntry& entry,
+                               const host::TargetDirectory& directory,
                                const std::string& hostDirectory) {
-  const uint16_t type = EntryType(entry.status);
-  if (type != ENTRY_DIRECTORY && type != ENTRY_FILE) return;
-  if (type == ENTRY_FILE && (entry.attributes & ATTRIBUTE_VOLUME_LABEL) != 0) return;
-  const std::string cardName = ComponentName(entry.name, entry.extension);
+  const uint16_t type = ffs2::EntryType(entry.status);
+  if (type != ffs2::ENTRY_DIRECTORY && type != ffs2::ENTRY_FILE) return;
+  if (type == ffs2::ENTRY_FILE && (entry.attributes & ffs2::ATTRIBUTE_VOLUME_LABEL) != 0) return;
+  const std::string cardName = ffs2::ComponentName(entry.name, entry.extension);
   const std::string hostPath = JoinHostPath(hostDirectory, cardName);
   if (!CopySilent(run_)) Output->Print("'%s'. Copying...\n", hostPath.c_str());
   uint16_t result = 0;
@@ -73,7 +74,7 @@ void CardToHostCopy::CopyEntry(const DirectoryEntry& entry, const host::TargetDi
   // drive) would put the copy outside the target directory, so it is not used at all.
   if (!host::IsPlainFileName(cardName)) {
     result = 0;
-  } else if (type == ENTRY_DIRECTORY) {
+  } else if (type == ffs2::ENTRY_DIRECTORY) {
     result = CopyTree(&directory, cardName, hostPath);
   } else {
     // Asked before anything is overwritten. A name that holds nothing is made at once:
@@ -98,11 +99,11 @@ uint16_t CardToHostCopy::CopyFileFromCard(const host::TargetDirectory& directory
   if (!buffer_) buffer_.reset(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
   if (!buffer_) {
     directory.DiscardCreatedFile(made, cardName);
-    volume_.status = StatusNoMemory;
+    volume_.status = ffs2::StatusNoMemory;
     return 0;
   }
   const uint16_t handle = volume_.OpenCardFile(cardName.c_str());
-  if (handle == NO_FILE_HANDLE) {
+  if (handle == ffs2::NO_FILE_HANDLE) {
     directory.DiscardCreatedFile(made, cardName);
     ShowMessage(MSG_CANNOT_OPEN_TO_READ, {cardName.c_str()});
     return 0;
@@ -115,12 +116,12 @@ uint16_t CardToHostCopy::CopyFileFromCard(const host::TargetDirectory& directory
     ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {hostPath.c_str()});
   } else {
     for (;;) {
-      if (volume_.status == StatusEndOfChain) {
-        volume_.status = StatusOk;
+      if (volume_.status == ffs2::StatusEndOfChain) {
+        volume_.status = ffs2::StatusOk;
         result = 1;
         break;
       }
-      if (volume_.status != StatusOk) break;
+      if (volume_.status != ffs2::StatusOk) break;
       const uint16_t n = volume_.ReadCardFile(handle, buffer_.get(), COPY_BUFFER_SIZE);
       if (n > 0 && host::WriteDataBlock(file, buffer_.get(), n) == 0) {
         ShowMessage(MSG_FILE_WRITING_FAILED);
@@ -141,7 +142,7 @@ uint16_t CardToHostCopy::CopyFileFromCard(const host::TargetDirectory& directory
 }
 
 bool CardToHostCopy::CardFileDetails(uint16_t handle, host::DataFileDetails* details) {
-  const OpenFile* record = volume_.FindOpenFile(handle);
+  const ffs2::OpenFile* record = volume_.FindOpenFile(handle);
   if (record == nullptr) return false;
   return volume_.GetDateTimeAttributes(record->fileEntryPointer, &details->date, &details->time,
                                        &details->attributes) != 0;

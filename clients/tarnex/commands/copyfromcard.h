@@ -24,7 +24,7 @@ void CopyFromCard(const CopyFromCardOptions& options, const RunContext& run);
 // directories lead back into each other is copied once and not without end.
 class CardToHostCopy {
  public:
-  CardToHostCopy(Ffs2Volume& volume, const RunContext& run) : volume_(volume), run_(run) {}
+  CardToHostCopy(ffs2::Ffs2Volume& volume, const RunContext& run) : volume_(volume), run_(run) {}
 
   // Copies the card directory (empty: the current one) into the host directory, which is
   // made when missing. 1 on success, 0 on failure. Below the top, a symbolic link at the
@@ -45,14 +45,14 @@ class CardToHostCopy {
                     const std::string& hostDirectory);
   // Copies one entry of the current card directory into the host directory held, with
   // its lines (hostDirectory: how they show that directory).
-  void CopyEntry(const DirectoryEntry& entry, const host::TargetDirectory& directory,
+  void CopyEntry(const ffs2::DirectoryEntry& entry, const host::TargetDirectory& directory,
                  const std::string& hostDirectory);
   // Date, time and attributes of the open card file, for the host file. False when the
   // card cannot tell them.
   bool CardFileDetails(uint16_t handle, host::DataFileDetails* details);
 
-  Ffs2Volume& volume_;
+  ffs2::Ffs2Volume& volume_;
   RunContext run_;
-  ChainGuard entered_;
+  ffs2::ChainGuard entered_;
   std::unique_ptr<uint8_t[]> buffer_;  // the pieces of the files on their way, made once
 };

@@ -30,7 +30,7 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
                                         const std::string& cardDirectory) {
   if (!cardDirectory.empty() && volume_.ChangeDirectory(cardDirectory.c_str()) == 0) {
     // Making a directory upper-cases the name it is given; from then on it reads so.
-    const std::string made = UpperCasePath(cardDirectory);
+    const std::string made = ffs2::UpperCasePath(cardDirectory);
     if (volume_.MakeCardDirectory(made.c_str()) == 0)
       ShowMessageAndStop(MSG_CANNOT_CREATE_CARD_DIRECTORY, {made.c_str()});
     if (volume_.ChangeDirectory(made.c_str()) == 0)
@@ -44,11 +44,11 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
   for (const host::HostDirectoryEntry& entry : entries) {
     const HostPlace place{hostDirectory.shown + separator + entry.shortName,
                           hostDirectory.actual + separator + entry.name};
-    const std::string cardName = UpperCasePath(entry.shortName);
+    const std::string cardName = ffs2::UpperCasePath(entry.shortName);
     if (!CopySilent(run_)) Output->Print("'%s'. Copying...\n", place.shown.c_str());
     if (entry.isDirectory) {
       PrintCopyResult(run_, cardName, CopyTreeToCard(place, cardName));
-    } else if (volume_.FindFile(cardName.c_str()) != NO_ENTRY) {
+    } else if (volume_.FindFile(cardName.c_str()) != ffs2::NO_ENTRY) {
       if (!CopySilent(run_))
         Output->Print("File '%s' already exists. Skipped ...\n", cardName.c_str());
     } else {
@@ -62,7 +62,7 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
 uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::string& cardName) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
   if (!buffer) {
-    volume_.status = StatusNoMemory;
+    volume_.status = ffs2::StatusNoMemory;
     return 0;
   }
   std::FILE* file = nullptr;
@@ -79,7 +79,7 @@ uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::st
   }
   const uint16_t handle =
       volume_.CreateCardFile(cardName.c_str(), details.attributes, details.date, details.time);
-  if (handle == NO_FILE_HANDLE) {
+  if (handle == ffs2::NO_FILE_HANDLE) {
     ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {cardName.c_str()});
     host::CloseDataFile(file);
     return 0;

@@ -26,7 +26,7 @@ struct HostPlace {
 
 class HostToCardCopy {
  public:
-  HostToCardCopy(Ffs2Volume& volume, const RunContext& run) : volume_(volume), run_(run) {}
+  HostToCardCopy(ffs2::Ffs2Volume& volume, const RunContext& run) : volume_(volume), run_(run) {}
 
   // Copies the host directory's entries into the card directory (empty: the current
   // one), which is made when missing. Nonzero on success.
@@ -35,6 +35,6 @@ class HostToCardCopy {
   uint16_t CopyFileToCard(const HostPlace& hostPath, const std::string& cardName);
 
  private:
-  Ffs2Volume& volume_;
+  ffs2::Ffs2Volume& volume_;
   RunContext run_;
 };

@@ -10,9 +10,10 @@ namespace {
 constexpr char COLUMN_GAP[] = "    ";
 
 // The name and extension fields as stored, trailing spaces kept so the columns line up.
-void PrintNameFields(const DirectoryEntry& entry) {
-  const std::string name(reinterpret_cast<const char*>(entry.name), NAME_BYTES);
-  const std::string extension(reinterpret_cast<const char*>(entry.extension), EXTENSION_BYTES);
+void PrintNameFields(const ffs2::DirectoryEntry& entry) {
+  const std::string name(reinterpret_cast<const char*>(entry.name), ffs2::NAME_BYTES);
+  const std::string extension(reinterpret_cast<const char*>(entry.extension),
+                              ffs2::EXTENSION_BYTES);
   Output->Print("%s %s", name.c_str(), extension.c_str());
 }
 
@@ -21,21 +22,21 @@ void Warn(const char* text) {
 }
 
 // One line for each directory and file the walk meets; a volume label is counted only.
-class ListingLines : public ListingReceiver {
+class ListingLines : public ffs2::ListingReceiver {
  public:
   explicit ListingLines(const RunContext& run) : run_(run) {}
 
   bool Silent() const { return run_.silent || Output == nullptr; }
 
-  void Directory(const DirectoryEntry& entry) override {
+  void Directory(const ffs2::DirectoryEntry& entry) override {
     if (Silent()) return;
     PrintNameFields(entry);
     Output->Print("%s<DIR>\n", COLUMN_GAP);
   }
 
-  void File(const DirectoryEntry& entry, uint16_t date, uint16_t time,
+  void File(const ffs2::DirectoryEntry& entry, uint16_t date, uint16_t time,
             uint8_t attributes) override {
-    if ((attributes & ATTRIBUTE_VOLUME_LABEL) != 0 || Silent()) return;
+    if ((attributes & ffs2::ATTRIBUTE_VOLUME_LABEL) != 0 || Silent()) return;
     PrintNameFields(entry);
     Output->Print("%s", COLUMN_GAP);
     PrintFfs2Date(run_, date);
@@ -46,11 +47,11 @@ class ListingLines : public ListingReceiver {
     Output->Print("\n");
   }
 
-  void FileWithoutDetails(const DirectoryEntry&) override {
+  void FileWithoutDetails(const ffs2::DirectoryEntry&) override {
     Warn("Can't get file date, time and attributes");
   }
 
-  void OtherEntry(const DirectoryEntry&) override { Warn("Unknown FFS2 entry type"); }
+  void OtherEntry(const ffs2::DirectoryEntry&) override { Warn("Unknown FFS2 entry type"); }
 
  private:
   const RunContext& run_;
@@ -67,9 +68,9 @@ void ListFfs2Directory(const DirectoryListingOptions& options, const RunContext&
   ListCurrentDirectory(card.Volume(), run);
 }
 
-void ListCurrentDirectory(Ffs2Volume& volume, const RunContext& run) {
+void ListCurrentDirectory(ffs2::Ffs2Volume& volume, const RunContext& run) {
   ListingLines lines(run);
-  const ListingCounts counts = WalkListing(volume, lines);
+  const ffs2::ListingCounts counts = ffs2::WalkListing(volume, lines);
   if (lines.Silent()) return;
   if (counts.directories != 0) {
     Output->Print("%d subdirectories in directory\n", counts.directories);

@@ -17,4 +17,4 @@ struct DirectoryListingOptions {
 
 void ListFfs2Directory(const DirectoryListingOptions& options, const RunContext& run);
 // The lines of the volume's current directory and the two count lines.
-void ListCurrentDirectory(Ffs2Volume& volume, const RunContext& run);
+void ListCurrentDirectory(ffs2::Ffs2Volume& volume, const RunContext& run);

@@ -53,14 +53,14 @@ void FormatFfs2Card(const Ffs2FormatOptions& options, const RunContext& run) {
   QueryFlashMediaParameters(drive, &mediaSize, &blockSize);
   // Blocks too small for block 0's structures, or too many to number, would make the
   // structures overlap or the numbers repeat.
-  if (!Ffs2GeometryFits(mediaSize, blockSize)) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
+  if (!ffs2::Ffs2GeometryFits(mediaSize, blockSize)) ShowMessageAndStop(MSG_NO_DRIVE_PARAMETERS);
 
   SetCursorShape(0);
   if (!run.silent) Output->Print("Flash File System II format in progress...");
   ShowProgress(1, 0, 0, nullptr);
   EnableBreakHandler();
   CardMedia media(drive);
-  const uint16_t written = WriteEmptyVolume(media, mediaSize, blockSize);
+  const uint16_t written = ffs2::WriteEmptyVolume(media, mediaSize, blockSize);
   ClearProgressLine();
   if (written != 0) {
     ResetSocket(drive, socket, 0, run);

@@ -17,9 +17,9 @@ void CheckCard(CardTarget target, const RunContext& run) {
   PrintSpaceStatistics(card.Volume(), run);
 }
 
-uint16_t PrintSpaceStatistics(Ffs2Volume& volume, const RunContext& run) {
-  SpaceCounters counters;
-  const uint16_t result = CountTree(volume, NO_ENTRY, &counters);
+uint16_t PrintSpaceStatistics(ffs2::Ffs2Volume& volume, const RunContext& run) {
+  ffs2::SpaceCounters counters;
+  const uint16_t result = ffs2::CountTree(volume, ffs2::NO_ENTRY, &counters);
   if (result == 0 || run.silent || Output == nullptr) return result;
   PrintLine("Files occupy                       : ", counters.fileBytes);
   PrintLine("File control structures occupy     : ", counters.fileControlBytes);

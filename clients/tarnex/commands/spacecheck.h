@@ -10,4 +10,4 @@
 
 void CheckCard(CardTarget target, const RunContext& run);
 // Walks from the root and prints the five lines unless silent (or the walk's result is 0).
-uint16_t PrintSpaceStatistics(Ffs2Volume& volume, const RunContext& run);
+uint16_t PrintSpaceStatistics(ffs2::Ffs2Volume& volume, const RunContext& run);

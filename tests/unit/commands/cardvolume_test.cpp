@@ -7,6 +7,8 @@
 #include "ffs2/volumefixture.h"
 #include "ffs2cardfixture.h"
 
+using namespace ffs2;
+
 namespace {
 
 using ffs2test::Bytes;

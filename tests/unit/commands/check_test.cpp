@@ -6,6 +6,8 @@
 #include "ffs2/volumefixture.h"
 #include "ffs2cardfixture.h"
 
+using namespace ffs2;
+
 namespace {
 
 std::string Statistics(uint32_t files, uint32_t control, uint32_t directories,

@@ -16,6 +16,8 @@
 #include "host/hostpath.h"
 #include "support/capturingstream.h"
 
+using namespace ffs2;
+
 namespace fs = std::filesystem;
 using namespace ffs2test;
 

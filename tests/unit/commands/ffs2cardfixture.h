@@ -8,6 +8,8 @@
 #include "cardbayfixture.h"
 #include "ffs2/ffs2image.h"
 
+using namespace ffs2;
+
 namespace ffs2test {
 
 constexpr CardTarget SOCKET_0 = 0;

@@ -5,6 +5,8 @@
 #include "commands/entryfields.h"
 #include "ffs2cardfixture.h"
 
+using namespace ffs2;
+
 namespace {
 
 const char* const NO_DIRECTORIES = "No subdirectories in directory\n";

@@ -2,12 +2,15 @@
 // every block for each choice and by one that keeps an index of block room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ffs2/blockspace.h"
 #include "ffs2/volumefixture.h"
 #include "stoppingmedia.h"
+
+using namespace ffs2;
 
 namespace {
 
@@ -40,8 +43,12 @@ const SpaceCase SPACE_CASES[] = {
     {"free entry before the end counts no data",
      THREE_BLOCKS + "fill 1 100\nfill 1 50\nalloc 1 0 status=0x7F\n", 2, 2, 150, 336},
     {"state 000 is occupied", THREE_BLOCKS + "fill 1 100\nalloc 1 0 status=0x80\n", 2, 1, 100, 392},
-    {"two entries marked last: the first ends the table",
-     THREE_BLOCKS + "fill 1 100\nfill 1 50\nalloc 1 0 status=0xBF\n", 2, 1, 100, 392},
+    {"two entries marked last (a cut left them): read as used",
+     THREE_BLOCKS + "fill 1 100\nfill 1 50\nalloc 1 0 status=0xBF\n", 2, 1, 100, 0},
+    {"a last mark with entries in use after it: read as used",
+     THREE_BLOCKS + "fill 1 100\nfill 1 50\nfill 1 20\nalloc 1 0 status=0xBF\n", 2, 1, 100, 0},
+    {"the slot after the last entry holds bytes: read as used",
+     THREE_BLOCKS + "fill 1 100\npoke 1510 00\n", 2, 1, 100, 0},
     {"last mark lost and nothing after it: runs off the block",
      THREE_BLOCKS + "fill 1 100\nalloc 1 0 status=0x3F\n", 2, 0, 0, 0},
     {"data reaching into the table", THREE_BLOCKS + "fill 1 100\nalloc 1 0 length=600\n", 2, 1, 600,
@@ -146,6 +153,48 @@ TEST(Allocate, ChoosesTheBlockAndGrantsTheLength) {
       EXPECT_EQ(AllocationEntry::Decode(bytes).IsLast(), false) << c.name << ": previous entry";
     }
     EXPECT_EQ(volume->BitSettingWrites(), 0u) << c.name;
+  }
+}
+
+// A block whose table is damaged, or was left by a cut between writing a new last entry and
+// clearing the old mark, gives no room; room it claims but that holds data fails the
+// allocation. Either way no byte of the card is written over. Block 0 is worn, so block 2
+// (logical 1, physical offset 1024) is the one chosen while it seems to have room.
+struct DamagedCase {
+  const char* name;
+  std::string damage;
+  uint16_t result;
+  EntryPointer pointer;
+  uint32_t status;
+};
+
+const DamagedCase DAMAGED_CASES[] = {
+    {"two entries marked last", "fill 1 100\nfill 1 50\nalloc 1 0 status=0xBF\n", 1, 0x00000002,
+     StatusOk},
+    {"a last mark with entries after it",
+     "fill 1 100\nfill 1 50\nfill 1 20\nalloc 1 1 status=0xBF\n", 1, 0x00000002, StatusOk},
+    {"the next slot holds bytes", "fill 1 100\npoke 1510 00 11\n", 1, 0x00000002, StatusOk},
+    {"data in the room the table leaves", "fill 1 100\npoke 1150 00\n", 0, NO_ENTRY,
+     StatusBadStructure},
+    {"data at the start of that room", "fill 1 100\npoke 1124 7F\n", 0, NO_ENTRY,
+     StatusBadStructure},
+};
+
+TEST(Allocate, ADamagedTableIsNeverWrittenOver) {
+  for (const DamagedCase& c : DAMAGED_CASES) {
+    auto volume = MountedVolume(THREE_BLOCKS + "trailer 0 erase=9\n" + c.damage);
+    const ffs2test::Bytes before = volume->Image();
+    EntryPointer pointer = NO_ENTRY;
+    uint16_t granted = 0;
+    EXPECT_EQ(volume->Allocate(&pointer, 33, true, &granted), c.result) << c.name;
+    EXPECT_EQ(volume->status, c.status) << c.name;
+    EXPECT_EQ(pointer, c.pointer) << c.name;
+    const ffs2test::Bytes& after = volume->Image();
+    EXPECT_TRUE(std::equal(after.begin() + 1024, after.end(), before.begin() + 1024))
+        << c.name << ": block 2 unchanged";
+    if (c.result == 0) {
+      EXPECT_EQ(after, before) << c.name;
+    }
   }
 }
 
@@ -332,8 +381,9 @@ TEST(AllocationIndex, MediaThatStopsWhileAChangedBlockIsReadEndsTheChoiceAsTheWa
   outcome.status = indexed.status;
   EXPECT_EQ(indexed.RememberedRooms(), nullptr) << "nothing is remembered any more";
   // The blocks before the failed one as remembered; block 4 after it read again: its
-  // trailer and the one entry of its table.
-  EXPECT_EQ(indexed.Reads() - readsBefore, 2u);
+  // trailer, the one entry of its table and the slot after it; then the room taken, read
+  // to see that it is erased.
+  EXPECT_EQ(indexed.Reads() - readsBefore, 4u);
   EXPECT_TRUE(outcome == expected);
   const ffs2test::Bytes data = ffs2test::Pattern(outcome.granted, 40);
   indexed.WriteEntry(outcome.pointer, data.data(), outcome.granted);

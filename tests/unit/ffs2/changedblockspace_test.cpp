@@ -14,6 +14,8 @@
 #include "ffs2/structurememo.h"
 #include "rememberingvolume.h"
 
+using namespace ffs2;
+
 namespace {
 
 using ffs2test::ImageScript;
@@ -67,17 +69,6 @@ TEST(ChangedBlockSpace, TheRememberedStructuresNoteTheLowestEntryWritten) {
   }
 }
 
-// The cached media of the remembering volume, counting what the volume asks of it.
-class MediaAskedCount : public ffs2test::CachedMedia {
- public:
-  using CachedMedia::CachedMedia;
-  uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override {
-    ++asked;
-    return CachedMedia::Read(offset, length, buffer);
-  }
-  uint64_t asked = 0;
-};
-
 // Block 2 (logical 1) of four blocks of 4 KiB holds three pieces: entries 0 to 2, the last
 // one marked last. Each block is one page of the cache, which keeps eight.
 constexpr uint32_t PAGE_BLOCK = 4096;
@@ -114,7 +105,7 @@ struct ReadAgainCase {
   const char* name;
   std::vector<Change> changes;
   bool pagesDropped;             // other blocks read meanwhile push block 2 out of the cache
-  uint64_t entriesNotReadAgain;  // of those a full read of the table reads
+  uint64_t entriesNotReadAgain;  // of those a full read of the table reads, and the slot after
 };
 
 const ReadAgainCase READ_AGAIN_CASES[] = {
@@ -123,7 +114,10 @@ const ReadAgainCase READ_AGAIN_CASES[] = {
       {BLOCK2_TABLE_TOP - 18, WithoutLastMark(150, 30)}},
      false,
      2},
-    {"data below the table: nothing", {{2 * PAGE_BLOCK + 200, {0x00, 0x12, 0x34}}}, false, 3},
+    {"data below the table: nothing, not even the slot after the end",
+     {{2 * PAGE_BLOCK + 200, {0x00, 0x12, 0x34}}},
+     false,
+     4},
     {"entry 0 changed its state: the whole table", {{BLOCK2_TABLE_TOP - 6, {0x0F}}}, false, 0},
     {"the offset of entry 1 changed: the whole table", {{BLOCK2_TABLE_TOP - 11, {0x00}}}, false, 0},
     {"the end grew shorter and a new piece follows: the data end of the entries above it",
@@ -151,7 +145,9 @@ const ReadAgainCase READ_AGAIN_CASES[] = {
 TEST(ChangedBlockSpace, ReadAgainFromTheLowestEntryWrittenFindsWhatAFullReadFinds) {
   for (const ReadAgainCase& c : READ_AGAIN_CASES) {
     const ffs2test::CardImage card = ImageScript::Build(THREE_PIECES);
-    VolumeOnMedia<MediaAskedCount> volume(card.bytes);
+    // What the volume asks of its page cache is counted.
+    VolumeOnMedia<ffs2test::CachedMedia> volume(card.bytes);
+    volume.KeepPages(ffs2test::FEW_PAGES);
     volume.RememberStructures();
     ASSERT_EQ(volume.MountImage(card.blockSize), 1) << c.name;
     const BlockSpace earlier = ReadBlockSpace(volume, 2);
@@ -160,7 +156,8 @@ TEST(ChangedBlockSpace, ReadAgainFromTheLowestEntryWrittenFindsWhatAFullReadFind
 
     uint32_t changedFrom = 0xFFFFFFFF;
     for (const Change& change : c.changes) {
-      volume.Write(change.offset, static_cast<uint32_t>(change.bytes.size()), change.bytes.data());
+      volume.WriteCard(change.offset, static_cast<uint32_t>(change.bytes.size()),
+                       change.bytes.data());
       const uint32_t end = change.offset + static_cast<uint32_t>(change.bytes.size());
       changedFrom = std::min(changedFrom, (BLOCK2_TABLE_TOP - end) / AllocationEntry::SIZE);
     }
@@ -168,15 +165,16 @@ TEST(ChangedBlockSpace, ReadAgainFromTheLowestEntryWrittenFindsWhatAFullReadFind
       uint8_t byte = 0;
       for (uint32_t block = 3; block < 12; ++block) volume.ReadMedia(block * PAGE_BLOCK, 1, &byte);
     }
-    const uint64_t before = volume.asked;
+    const uint64_t before = volume.Pages()->ReadsAsked();
     const BlockSpace got = ReadChangedBlockSpace(volume, 2, earlier, changedFrom);
-    const uint64_t asked = volume.asked - before;
+    const uint64_t asked = volume.Pages()->ReadsAsked() - before;
 
     MemoryVolume plain(volume.Image());
     ASSERT_EQ(plain.MountImage(card.blockSize), 1) << c.name;
     const uint64_t plainBefore = plain.Reads();
     const BlockSpace full = ReadBlockSpace(plain, 2);
-    // The plain volume reads the trailer too; the remembering one keeps it.
+    // The plain volume reads the trailer too; the remembering one keeps it. Both read the
+    // slot after the table's end, to see that it is erased.
     const uint64_t entriesOfAFullRead = plain.Reads() - plainBefore - 1;
     EXPECT_EQ(asked, entriesOfAFullRead - c.entriesNotReadAgain) << c.name;
     EXPECT_EQ(got.trailerRead, full.trailerRead) << c.name;

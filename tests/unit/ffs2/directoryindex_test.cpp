@@ -14,6 +14,8 @@
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 
+using namespace ffs2;
+
 namespace {
 
 constexpr uint32_t INDEX_BLOCK_SIZE = 2048;
@@ -114,6 +116,16 @@ const WriteCase WRITE_CASES[] = {
        return CardWrite{FIRST_PLACE.entry + 2, {0x00, 0x00, 0x00, 0x00}};
      },
      Kept::Nothing},
+    {"the last byte of an entry before the last",
+     [] {
+       return CardWrite{FIRST_PLACE.entry + DirectoryEntry::SIZE - 1, {0x00}};
+     },
+     Kept::Nothing},
+    {"the last byte of an allocation entry before the last",
+     [] {
+       return CardWrite{FIRST_PLACE.allocation + AllocationEntry::SIZE - 1, {0x00}};
+     },
+     Kept::Nothing},
     {"the last entry given a sibling",
      [] {
        DirectoryEntry entry = LastRead();
@@ -203,8 +215,9 @@ TEST(DirectoryIndex, AWriteKeepsReadsAgainOrDropsWhatItMayHaveChanged) {
   }
 }
 
-// Entries dropped by a write no longer count against the limit; the one past the limit turns
-// the index off, so the volume walks as it does without one.
+// Entries dropped by a write no longer count against the limit. Past it the longest chain
+// gives up its first entries: it then leaves names those may hold to the walk from the
+// start.
 TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
   DirectoryIndex index(2);
   DirectoryChain* chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
@@ -216,20 +229,47 @@ TEST(DirectoryIndex, KeepsNoMoreEntriesThanItsLimit) {
   index.Written(linked.offset, DirectoryEntry::SIZE, linked.bytes.data(), true, INDEX_BLOCK_SIZE);
   ASSERT_EQ(chain->Nodes().size(), 1u);
   EXPECT_TRUE(index.Append(chain, LAST, LAST_PLACE, withSibling));
+  EXPECT_EQ(index.Kept(), 2u);
+  EXPECT_FALSE(chain->MayHaveGivenUpName("A", ""));
 
-  const std::vector<uint8_t> zeros(DirectoryEntry::SIZE, 0);
-  index.Written(FIRST_PLACE.entry, DirectoryEntry::SIZE, zeros.data(), true, INDEX_BLOCK_SIZE);
-  ASSERT_EQ(index.Find(DIRECTORY), nullptr);
+  // A third entry: the chain alone gives up its first one.
+  const EntryPointer third = MakeEntryPointer(1, 2);
+  const EntryPlace thirdPlace{2048 + 400, 2048 + 2016, 400};
+  ASSERT_TRUE(index.Append(chain, third, thirdPlace, Named("C", STATUS_NEW_FILE)));
+  EXPECT_TRUE(index.Keeping());
+  EXPECT_EQ(index.Kept(), 2u);
+  ASSERT_EQ(chain->Nodes().size(), 2u);
+  EXPECT_EQ(chain->Nodes().front().pointer, LAST);
+  EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "A", ""), NO_ENTRY);
+  EXPECT_TRUE(chain->MayHaveGivenUpName("A", ""));
+  EXPECT_FALSE(chain->Passed(FIRST));
+  EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "B", ""), LAST);
+  EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "C", ""), third);
+
+  // Another directory's entry: the longest chain gives up its first entry for it, and
+  // stays (a parent and the directory filled through it never drop each other).
+  const EntryPointer other = MakeEntryPointer(0, 5);
+  const EntryPlace otherPlace{600, 2004, 600};
+  DirectoryChain* second = index.Start(other, otherPlace, DirectoryEntryRead());
+  ASSERT_TRUE(index.Append(second, MakeEntryPointer(2, 0), EntryPlace{4096 + 10, 4096 + 2028, 10},
+                           Named("D", STATUS_NEW_FILE)));
+  ASSERT_EQ(index.Find(DIRECTORY), chain);
+  EXPECT_EQ(chain->Nodes().size(), 1u);
+  EXPECT_EQ(chain->FindNamed(ENTRY_FILE, "C", ""), third);
+  EXPECT_TRUE(chain->MayHaveGivenUpName("B", ""));
+  ASSERT_NE(index.Find(other), nullptr);
+  EXPECT_EQ(index.Kept(), 2u);
+
+  // A write of an entry given up drops the chain that gave it up.
+  index.Clear();
   chain = index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead());
   ASSERT_TRUE(index.Append(chain, FIRST, FIRST_PLACE, FirstRead()));
   ASSERT_TRUE(index.Append(chain, LAST, LAST_PLACE, withSibling));
-  EXPECT_TRUE(index.Keeping());
-
-  EXPECT_FALSE(index.Append(chain, MakeEntryPointer(1, 2), EntryPlace{2048 + 400, 2048 + 2016, 400},
-                            LastRead()));
-  EXPECT_FALSE(index.Keeping());
+  ASSERT_TRUE(index.Append(chain, third, thirdPlace, Named("C", STATUS_NEW_FILE)));
+  index.Written(FIRST_PLACE.entry, DirectoryEntry::SIZE, linked.bytes.data(), true,
+                INDEX_BLOCK_SIZE);
   EXPECT_EQ(index.Find(DIRECTORY), nullptr);
-  EXPECT_EQ(index.Start(DIRECTORY, DIRECTORY_PLACE, DirectoryEntryRead()), nullptr);
+  EXPECT_EQ(index.Kept(), 0u);
 }
 
 TEST(DirectoryIndex, ALastEntryReadAgainIsWatchedAgain) {

@@ -15,6 +15,8 @@
 #include "ffs2/ffs2volume.h"
 #include "ffs2/spacecount.h"
 
+using namespace ffs2;
+
 namespace ffs2test {
 
 struct ExerciseResult {

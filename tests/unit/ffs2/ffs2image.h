@@ -45,6 +45,8 @@
 #include "ffs2/entrystatus.h"
 #include "ffs2/fileinfoentry.h"
 
+using namespace ffs2;
+
 namespace ffs2test {
 
 using Bytes = std::vector<uint8_t>;

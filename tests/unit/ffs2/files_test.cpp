@@ -6,6 +6,8 @@
 #include "ffs2/entrystatus.h"
 #include "ffs2/volumefixture.h"
 
+using namespace ffs2;
+
 namespace {
 
 using ffs2test::Bytes;

@@ -3,6 +3,8 @@
 
 #include "ffs2/formatwriters.h"
 
+using namespace ffs2;
+
 namespace {
 
 TEST(Ffs2Geometry, WhatTheFormatCanHold) {

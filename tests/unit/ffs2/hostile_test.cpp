@@ -5,6 +5,8 @@
 #include "ffs2/exercise.h"
 #include "ffs2/volumefixture.h"
 
+using namespace ffs2;
+
 namespace {
 
 using ffs2test::Listing;

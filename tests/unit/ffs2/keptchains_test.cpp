@@ -13,6 +13,8 @@
 #include "ffs2/volumefixture.h"
 #include "rememberingvolume.h"
 
+using namespace ffs2;
+
 namespace {
 
 using namespace ffs2test;
@@ -224,21 +226,77 @@ class CountedMedia : public MemoryMedia {
   uint64_t entryReads = 0;
 };
 
+// Past the index's limit (50 entries here, for 300 files) as well as below it.
 TEST(KeptChains, AFileAddedToALongDirectoryReadsNoMoreEntriesThanOneAddedToAShortOne) {
+  for (const uint32_t limit : {DirectoryIndex::MAX_KEPT_ENTRIES, 50u}) {
+    VolumeOnMedia<CountedMedia> volume(ImageScript::Build("card 16 8192\nformat\n").bytes);
+    volume.RememberStructures();
+    volume.LimitKeptEntries(limit);
+    ASSERT_EQ(volume.MountImage(8192), 1);
+    std::vector<uint64_t> reads;
+    for (int i = 0; i < 300; ++i) {
+      const std::string name = "F" + std::to_string(i);
+      const uint64_t before = volume.entryReads;
+      // As the copy onto the card does: look for the name, then make the file.
+      ASSERT_EQ(volume.FindFile(name.c_str()), NO_ENTRY) << limit;
+      CreateFile(volume, name.c_str());
+      reads.push_back(volume.entryReads - before);
+    }
+    EXPECT_LE(reads[299], reads[20]) << "file 300 against file 21, limit " << limit;
+    EXPECT_EQ(Listing(volume).size(), 300u) << limit;
+  }
+}
+
+// Past the limit, a directory filled through its parent (as a copy onto the card names
+// each file): the parent's chain and the directory's are used in turn, and neither makes
+// the other walk from its start again.
+TEST(KeptChains, ADirectoryFilledPastTheLimitThroughItsParentReadsFewEntries) {
   VolumeOnMedia<CountedMedia> volume(ImageScript::Build("card 16 8192\nformat\n").bytes);
   volume.RememberStructures();
+  volume.LimitKeptEntries(50);
   ASSERT_EQ(volume.MountImage(8192), 1);
+  ASSERT_EQ(volume.MakeCardDirectory("D"), 1);
   std::vector<uint64_t> reads;
   for (int i = 0; i < 300; ++i) {
-    const std::string name = "F" + std::to_string(i);
+    const std::string path = "D\\F" + std::to_string(i);
     const uint64_t before = volume.entryReads;
-    // As the copy onto the card does: look for the name, then make the file.
-    ASSERT_EQ(volume.FindFile(name.c_str()), NO_ENTRY);
-    CreateFile(volume, name.c_str());
+    ASSERT_EQ(volume.FindFile(path.c_str()), NO_ENTRY);
+    CreateFile(volume, path.c_str());
     reads.push_back(volume.entryReads - before);
   }
   EXPECT_LE(reads[299], reads[20]) << "file 300 against file 21";
+  ASSERT_EQ(volume.ChangeDirectory("D"), 1);
   EXPECT_EQ(Listing(volume).size(), 300u);
+}
+
+// As the copy from a card does: the directory listed, each file looked up as it comes.
+// Every lookup past the limit still answers from the index, and names it gave up are
+// found by the walk from the start.
+TEST(KeptChains, LookupsInChainOrderPastTheLimitReadFewEntries) {
+  std::string image = "card 16 8192\nformat\n";
+  for (int i = 0; i < 300; ++i) {
+    // 150 entries fill most of an 8 KiB block.
+    if (i % 150 == 0) image += "block " + std::to_string(1 + i / 150) + "\n";
+    image += "file \\F" + std::to_string(i) + "\n";
+  }
+  VolumeOnMedia<CountedMedia> volume(ImageScript::Build(image).bytes);
+  volume.RememberStructures();
+  volume.LimitKeptEntries(50);
+  ASSERT_EQ(volume.MountImage(8192), 1);
+  const std::vector<std::string> names = Listing(volume);
+  ASSERT_EQ(names.size(), 300u);
+  const uint64_t before = volume.entryReads;
+  std::vector<EntryPointer> found;
+  for (const std::string& name : names) {
+    found.push_back(volume.FindFile(name.c_str()));
+    ASSERT_NE(found.back(), NO_ENTRY) << name;
+  }
+  // The chain read once, not again from its start for each lookup.
+  EXPECT_LE(volume.entryReads - before, 2u * names.size());
+
+  for (const size_t i : {size_t{0}, size_t{60}, size_t{299}})
+    EXPECT_EQ(volume.FindFile(names[i].c_str()), found[i]) << names[i];
+  EXPECT_EQ(volume.FindFile("F3.X"), NO_ENTRY);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "ffs2/listingwalk.h"
 #include "ffs2/volumefixture.h"
 
+using namespace ffs2;
+
 namespace {
 
 // Every call as one line: what was met, the name, and the details when there are any.

@@ -14,6 +14,8 @@
 #include "ffs2/mediacache.h"
 #include "ffs2/memorymedia.h"
 
+using namespace ffs2;
+
 namespace {
 
 constexpr uint32_t PAGE = MediaCache::PAGE_SIZE;

@@ -9,6 +9,8 @@
 #include "ffs2/ffs2volume.h"
 #include "ffs2/memorymedia.h"
 
+using namespace ffs2;
+
 template <typename Media>
 class VolumeOnMedia : public Media, public Ffs2Volume {
  public:

@@ -4,6 +4,8 @@
 #include "ffs2/ffs2image.h"
 #include "ffs2/memoryvolume.h"
 
+using namespace ffs2;
+
 namespace {
 
 using ffs2test::CardImage;

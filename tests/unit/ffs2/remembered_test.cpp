@@ -14,6 +14,8 @@
 #include "ffs2/memoryvolume.h"
 #include "rememberingvolume.h"
 
+using namespace ffs2;
+
 namespace fs = std::filesystem;
 using namespace ffs2test;
 

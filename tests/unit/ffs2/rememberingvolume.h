@@ -1,7 +1,7 @@
 // Two in-memory volumes that log their writes: one that reads the card again for every
-// step, and one that keeps what it read (the card pages, and the trailers, room and places
-// of its blocks) as a command holding its card does. On the same card they must write
-// the same bytes and find the same.
+// step, and one that keeps what it read (the card pages in its page cache, and the
+// trailers, room and places of its blocks) as a command holding its card does. On the same card
+// they must write the same bytes and find the same.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include "ffs2/mediacache.h"
 #include "ffs2/memorymedia.h"
 #include "ffs2/memoryvolume.h"
+
+using namespace ffs2;
 
 namespace ffs2test {
 
@@ -35,35 +37,20 @@ class LoggedMedia : public MemoryMedia {
   std::vector<ffs2test::Write> writes;
 };
 
-// The same, read through the page cache, with a small page limit so that pages are also
-// dropped and read again.
+// The same, counting the reads that reach it: under a volume that keeps pages, those the
+// page cache could not answer.
 class CachedMedia : public LoggedMedia {
  public:
-  explicit CachedMedia(std::vector<uint8_t> image)
-      : LoggedMedia(std::move(image)),
-        cache_(
-            static_cast<uint32_t>(Image().size()),
-            [this](uint32_t offset, uint32_t length, void* buffer) {
-              ++cardReads;
-              return MemoryMedia::Read(offset, length, buffer);
-            },
-            8) {}
+  using LoggedMedia::LoggedMedia;
   uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override {
-    return cache_.Read(offset, length, buffer);
-  }
-  uint16_t Write(uint32_t offset, uint32_t length, const void* buffer) override {
-    const uint16_t result = LoggedMedia::Write(offset, length, buffer);
-    cache_.Written(offset, length, buffer, result != 0);
-    return result;
-  }
-  bool PassOverKept(uint32_t offset, uint32_t length, uint32_t piece) override {
-    return cache_.PassOverKept(offset, length, piece);
+    ++cardReads;
+    return MemoryMedia::Read(offset, length, buffer);
   }
   uint64_t cardReads = 0;
-
- private:
-  MediaCache cache_;
 };
+
+// Pages the remembering volume keeps: few, so that pages are also dropped and read again.
+constexpr uint32_t FEW_PAGES = 8;
 
 using LoggedVolume = VolumeOnMedia<LoggedMedia>;
 
@@ -72,6 +59,7 @@ class RememberingVolume : public VolumeOnMedia<CachedMedia> {
  public:
   explicit RememberingVolume(std::vector<uint8_t> image)
       : VolumeOnMedia<CachedMedia>(std::move(image)) {
+    KeepPages(FEW_PAGES);
     RememberStructures();
   }
 };

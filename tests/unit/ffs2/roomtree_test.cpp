@@ -8,6 +8,8 @@
 
 #include "ffs2/roomtree.h"
 
+using namespace ffs2;
+
 namespace {
 
 uint32_t FirstByLooking(const std::vector<uint32_t>& rooms, uint64_t room) {

@@ -4,6 +4,8 @@
 #include "ffs2/spacecount.h"
 #include "ffs2/volumefixture.h"
 
+using namespace ffs2;
+
 namespace {
 
 TEST(SpaceCount, WhatTheLibraryWritesAddsUp) {

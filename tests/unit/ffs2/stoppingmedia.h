@@ -8,6 +8,8 @@
 
 #include "ffs2/memorymedia.h"
 
+using namespace ffs2;
+
 namespace ffs2test {
 
 class StoppingMedia : public MemoryMedia {

@@ -13,6 +13,8 @@
 #include "ffs2/entrystatus.h"
 #include "ffs2/fileinfoentry.h"
 
+using namespace ffs2;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -12,6 +12,8 @@
 #include "ffs2/ffs2image.h"
 #include "ffs2/memoryvolume.h"
 
+using namespace ffs2;
+
 namespace ffs2test {
 
 // Three small blocks: block 0 (boot record, root), the spare, logical block 1.

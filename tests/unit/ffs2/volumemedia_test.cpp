@@ -9,6 +9,8 @@
 #include "ffs2/memoryvolume.h"
 #include "stoppingmedia.h"
 
+using namespace ffs2;
+
 namespace {
 
 using ffs2test::StoppingMedia;

@@ -3,6 +3,8 @@
 
 #include "ffs2/volumefixture.h"
 
+using namespace ffs2;
+
 namespace {
 
 using ffs2test::Listing;

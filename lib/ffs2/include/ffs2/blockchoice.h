@@ -1,0 +1,21 @@
+// Which block new data goes to: the least-worn block with room, else part of the data in
+// the first block with any room at all.
+#pragma once
+
+#include <cstdint>
+
+#include "ffs2/blockspace.h"
+
+namespace ffs2 {
+
+class Ffs2Volume;
+
+// Room for `size` bytes means free space of at least size + 6 (the data and its
+// allocation entry). Equal wear keeps the lower block. A block whose logical number an
+// earlier usable block already carries is never chosen: pointers into it would reach
+// that other block. A volume that remembers its structures keeps the room of its blocks
+// in an index and reads again only the blocks written since the last choice, in the order
+// and with the result of the walk over every block.
+BlockChoice ChooseBlock(Ffs2Volume& volume, uint16_t size);
+
+}  // namespace ffs2

@@ -1,0 +1,214 @@
+// The FFS2 volume on the media it is handed: mounting, the current directory, directory
+// walks, allocation, and the open files. Unless told to remember block structures, every
+// operation reads the card again.
+// Card contents are outside input: every walk ends and stays inside the card and inside
+// each block, whatever the card holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ffs2/blockspace.h"
+#include "ffs2/blocktrailer.h"
+#include "ffs2/chainguard.h"
+#include "ffs2/directoryentry.h"
+#include "ffs2/directoryindex.h"
+#include "ffs2/entrypointer.h"
+#include "ffs2/ffs2media.h"
+#include "ffs2/ffs2status.h"
+#include "ffs2/fileinfoentry.h"
+#include "ffs2/mediacache.h"
+#include "ffs2/openfiletable.h"
+#include "ffs2/structurememo.h"
+
+namespace ffs2 {
+
+// Directory levels the current path holds, the root included.
+constexpr uint16_t PATH_LIMIT = 266;
+
+// Where a directory walk stands between FirstEntry and NextEntry.
+struct DirectoryCursor {
+  EntryPointer pointer = NO_ENTRY;  // the entry returned last; none at the end
+  EntryPointer sibling = NO_ENTRY;  // where the walk goes on
+  ChainGuard guard;
+};
+
+class Ffs2Volume {
+ public:
+  // The media must outlive the volume.
+  explicit Ffs2Volume(Ffs2Media& media) : media_(media) {}
+  Ffs2Volume(const Ffs2Volume&) = delete;
+  Ffs2Volume& operator=(const Ffs2Volume&) = delete;
+
+  // The first mediaSize bytes of the media in blocks of blockSize; 1 when a boot record
+  // was found.
+  uint16_t Mount(uint32_t mediaSize, uint32_t blockSize);
+  // Bytes of the media as they are, not through the structures. Nonzero on success.
+  uint16_t ReadMedia(uint32_t offset, uint32_t length, void* buffer);
+  // Every write of the volume's own goes through here, so that what is remembered (pages,
+  // structures, directory chains) stays true; so does a write made past the structures.
+  uint16_t WriteCard(uint32_t offset, uint32_t length, const void* buffer);
+  // True when every byte of the range is in the page cache: then what reads of
+  // `piece`-byte pieces from the top of the range down would have done to it is done, and
+  // the media is asked for nothing (MediaCache::PassOverKept). False without a cache.
+  bool PassOverKeptMedia(uint32_t offset, uint32_t length, uint32_t piece) {
+    return pages_ != nullptr && pages_->PassOverKept(offset, length, piece);
+  }
+
+  // The last problem met (Ffs2Status).
+  uint32_t status = StatusOk;
+
+  // From the next mount on, trailers, the room of each block and where each logical
+  // block lies are worked out once and kept until this volume writes there; so is each
+  // directory's chain as far as a lookup walked it (see directoryindex.h). Only for a
+  // card no one else writes meanwhile; the results are those of reading again.
+  void RememberStructures() { remember_ = true; }
+  // The most directory entries the chains kept may hold (see directoryindex.h); for tests
+  // of what happens past it.
+  void LimitKeptEntries(uint32_t entries) { directories_ = DirectoryIndex(entries); }
+  // From the next mount on, the pages read from the media are kept (at most pageLimit of
+  // them) in the volume's page cache, and every read and write goes through it. Only for
+  // media no one else writes meanwhile.
+  void KeepPages(uint32_t pageLimit = MediaCache::DEFAULT_PAGE_LIMIT) { pageLimit_ = pageLimit; }
+  // The page cache, or null.
+  const MediaCache* Pages() const { return pages_.get(); }
+  // Reads the card again for everything from here on.
+  void ForgetStructures();
+
+  uint32_t MediaSize() const { return mediaSize_; }
+  uint32_t BlockSize() const { return blockSize_; }
+  // Whole blocks of the media; a remainder at the end is not used.
+  uint32_t BlockCount() const { return blockCount_; }
+
+  // --- The current directory ---
+  // "E:\" or "\" starts at the root; "." stays, ".." goes up; an empty component ends the
+  // walk with success. On failure the path stays where the walk stopped.
+  uint16_t ChangeDirectory(const char* path);
+  void SavePath();
+  void RestorePath();
+  EntryPointer CurrentDirectory() const;
+  EntryPointer RootDirectory() const;
+  uint16_t PathCount() const { return pathCount_; }
+  EntryPointer PathElement(uint16_t index) const { return path_[index]; }
+
+  // --- Walks and lookups ---
+  // Every entry in force of the current directory once, in chain order, with the pointer
+  // of its newest version; 0 (cursor at none) at the end.
+  uint16_t FirstEntry(DirectoryCursor* cursor, DirectoryEntry* entry);
+  uint16_t NextEntry(DirectoryCursor* cursor, DirectoryEntry* entry);
+  // The file entry named by the path (name upper-cased by the caller), or none. The
+  // current directory is kept.
+  EntryPointer FindFile(const char* path);
+  // The next file information entry in force from `pointer` (replacements followed,
+  // deleted entries passed over); none with StatusEndOfChain at the end. A walk that
+  // spans several calls passes the same guard to each.
+  EntryPointer NextExtent(EntryPointer pointer, ChainGuard* guard, FileInfoEntry* info);
+  // Date, time and attributes of a file: those of the newest entry of its chain that has
+  // them. 1 when found.
+  uint16_t GetDateTimeAttributes(EntryPointer fileEntry, uint16_t* date, uint16_t* time,
+                                 uint8_t* attributes);
+
+  // --- Structures through their pointers ---
+  // `length` bytes of the structure, from `skip` bytes into it; the bytes must lie inside
+  // the structure's block. 1 on success.
+  uint16_t ReadEntry(EntryPointer pointer, void* buffer, uint32_t length, uint32_t skip = 0);
+  uint16_t WriteEntry(EntryPointer pointer, const void* buffer, uint32_t length, uint32_t skip = 0);
+  uint16_t ReadDirectoryEntry(EntryPointer pointer, DirectoryEntry* entry);
+  uint16_t WriteDirectoryEntry(EntryPointer pointer, const DirectoryEntry& entry);
+  uint16_t ReadFileInfoEntry(EntryPointer pointer, FileInfoEntry* entry);
+  uint16_t WriteFileInfoEntry(EntryPointer pointer, const FileInfoEntry& entry);
+  // The trailer of physical block `block`. 1 on success.
+  uint16_t ReadTrailer(uint32_t block, BlockTrailer* trailer);
+  // The room of physical block `block` (see ReadBlockSpace).
+  BlockSpace SpaceOfBlock(uint32_t block);
+
+  // --- Space ---
+  // Room for `size` bytes in the least-worn block that has it; with mustFit clear and no
+  // block having room, part of it in the first block with any. The caller writes the data.
+  uint16_t Allocate(EntryPointer* pointer, uint16_t size, bool mustFit, uint16_t* granted);
+  // Makes a new entry the last of the current directory's chain.
+  uint16_t LinkIntoCurrentDirectory(EntryPointer entry);
+
+  // --- Files and directories (paths relative to the current directory, which is kept) ---
+  uint16_t CreateCardFile(const char* path, uint8_t attributes, uint16_t date, uint16_t time);
+  uint16_t OpenCardFile(const char* path);
+  uint16_t ReadCardFile(uint16_t handle, void* buffer, uint16_t length);
+  uint16_t WriteCardFile(uint16_t handle, const void* buffer, uint16_t length);
+  uint16_t WriteCardChunk(uint16_t handle, const void* buffer, uint16_t size);
+  void CloseCardFile(uint16_t handle);
+  uint16_t MakeCardDirectory(const char* path);
+  OpenFile* FindOpenFile(uint16_t handle) const { return openFiles_.Find(handle); }
+  const OpenFileTable& OpenFiles() const { return openFiles_; }
+
+  // --- Allocation's index of block room ---
+  // Kept with the remembered structures; null while the volume reads the card again for
+  // everything.
+  RoomIndex* RememberedRooms() { return remember_ ? memo_.Rooms() : nullptr; }
+
+ private:
+  enum class Lookup { Found, Absent, ReadFailed };
+
+  enum class Erased { Yes, No, ReadFailed };
+  // Whether every byte of the range reads 0xFF: only such bytes are programmed with new
+  // structures or data.
+  Erased ReadsErased(uint32_t offset, uint32_t length);
+
+  Lookup FindPhysicalBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
+  Lookup FindRememberedBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
+  // After a failed transfer of media that stopped answering, nothing is remembered.
+  uint16_t WriteMedia(uint32_t offset, uint32_t length, const void* buffer);
+  bool LocateBytes(EntryPointer pointer, uint32_t length, uint32_t skip, uint32_t* address,
+                   EntryPlace* place = nullptr);
+  bool BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirectory);
+  // Goes on from `pointer` to the next entry in force of a directory chain.
+  uint16_t WalkChain(EntryPointer pointer, DirectoryCursor* cursor, DirectoryEntry* entry);
+  uint16_t StartWalk(EntryPointer directory, DirectoryCursor* cursor, DirectoryEntry* entry);
+  // The first entry in force of `type` named name.extension in `directory`, or none.
+  EntryPointer FindInDirectory(EntryPointer directory, uint16_t type, const std::string& name,
+                               const std::string& extension);
+  bool EnterComponent(const std::string& component);
+  bool PrepareNewEntry(const char* path, DirectoryEntry* entry);
+  uint16_t LinkExtent(OpenFile* file, EntryPointer info);
+
+  // --- Directory chains kept while structures are remembered (volumewalks.cpp) ---
+  bool KeepingChains() const { return remember_ && directories_.Keeping(); }
+  // The kept chain of `directory`, started from its entry when there is none; null when
+  // that entry cannot be read or is no directory (status as a walk would leave it), or
+  // nothing is kept.
+  DirectoryChain* KeptChain(EntryPointer directory);
+  // Reads the next entry of the chain's walk. False when the walk ends there with a
+  // failure (status as a walk from the start would leave it) or nothing is kept any more:
+  // the chain may then be gone.
+  bool ExtendChain(DirectoryChain* chain);
+  // FindInDirectory through the kept chain; false when nothing is kept (any more): the
+  // walk from the start answers then.
+  bool FindInKeptChain(EntryPointer directory, uint16_t type, const std::string& name,
+                       const std::string& extension, EntryPointer* found);
+  // Makes a new entry the last of the current directory's chain, through the kept chain
+  // when there is one.
+  uint16_t LinkNewEntry(EntryPointer entry);
+  uint16_t ReadDirectoryEntryAt(EntryPointer pointer, DirectoryEntry* entry, EntryPlace* place);
+
+  Ffs2Media& media_;
+  uint32_t mediaSize_ = 0;
+  uint32_t blockSize_ = 0;
+  uint32_t blockCount_ = 0;
+  std::array<EntryPointer, PATH_LIMIT> path_{};
+  uint16_t pathCount_ = 0;
+  std::array<EntryPointer, PATH_LIMIT> savedPath_{};
+  uint16_t savedPathCount_ = 0;
+  OpenFileTable openFiles_;
+  bool remember_ = false;
+  uint32_t pageLimit_ = 0;  // pages kept from the next mount on; 0: none
+  std::unique_ptr<MediaCache> pages_;
+  StructureMemo memo_;
+  std::vector<uint8_t> checkBuffer_;  // bytes read to check that they are erased
+
+  // The directory chains walked so far, while structures are remembered.
+  DirectoryIndex directories_;
+};
+
+}  // namespace ffs2

@@ -1,0 +1,92 @@
+#include "ffs2/blockchoice.h"
+
+#include <vector>
+
+#include "ffs2/ffs2volume.h"
+#include "ffs2/roomindex.h"
+
+namespace ffs2 {
+
+namespace {
+
+// The choice made by looking at every block in ascending order.
+class ChoiceWalk {
+ public:
+  explicit ChoiceWalk(uint16_t size) : room_(RoomFor(size)), numberSeen_(0x10000, false) {}
+
+  // True when the block's trailer lets it take new data.
+  bool Consider(uint32_t block, const BlockSpace& space) {
+    if (!space.trailerRead || !space.trailer.IsUsable()) return false;
+    const uint16_t number = space.trailer.logicalBlock;
+    const bool firstWithNumber = !numberSeen_[number];
+    numberSeen_[number] = true;
+    if (!firstWithNumber || number == NO_LOGICAL_BLOCK) return false;
+    if (space.freeSpace < LEAST_ROOM_TAKEN) return true;
+    const bool hasRoom = space.freeSpace >= room_;
+    const bool take =
+        hasRoom ? (!takenWithRoom_ || space.trailer.eraseCount < leastWear_) : !choice.found;
+    if (!take) return true;
+    choice.found = true;
+    choice.physicalBlock = block;
+    choice.space = space;
+    if (hasRoom) {
+      takenWithRoom_ = true;
+      leastWear_ = space.trailer.eraseCount;
+    }
+    return true;
+  }
+
+  BlockChoice choice;
+
+ private:
+  uint64_t room_;
+  std::vector<bool> numberSeen_;
+  bool takenWithRoom_ = false;
+  uint32_t leastWear_ = 0;
+};
+
+// Every block read (or taken from what the volume remembers) in ascending order; the
+// index, when there is one, records them all.
+BlockChoice WalkEveryBlock(Ffs2Volume& volume, uint16_t size, RoomIndex* index) {
+  ChoiceWalk walk(size);
+  if (index != nullptr) index->Start(volume.BlockCount());
+  for (uint32_t block = 0; block < volume.BlockCount(); ++block) {
+    const BlockSpace space = volume.SpaceOfBlock(block);
+    const bool candidate = walk.Consider(block, space);
+    if (index != nullptr) index->Record(block, space, candidate);
+  }
+  // A read that failed on media that stopped answering has dropped the index.
+  if (index != nullptr && volume.RememberedRooms() == index) index->Finish();
+  return walk.choice;
+}
+
+// A read of a changed block failed on media that stopped answering, and the volume
+// forgot what it remembered: the walk over every block goes on from that block as it
+// would have, the blocks before it as they were remembered, the later ones read again.
+BlockChoice FinishWalkAfterForgetting(Ffs2Volume& volume, uint16_t size, const RoomIndex& index,
+                                      uint32_t failedBlock, const BlockSpace& failedSpace) {
+  ChoiceWalk walk(size);
+  for (uint32_t block = 0; block < failedBlock; ++block) walk.Consider(block, index.Space(block));
+  walk.Consider(failedBlock, failedSpace);
+  for (uint32_t block = failedBlock + 1; block < volume.BlockCount(); ++block)
+    walk.Consider(block, volume.SpaceOfBlock(block));
+  return walk.choice;
+}
+
+}  // namespace
+
+BlockChoice ChooseBlock(Ffs2Volume& volume, uint16_t size) {
+  RoomIndex* index = volume.RememberedRooms();
+  if (index == nullptr || !index->Built()) return WalkEveryBlock(volume, size, index);
+  // Blocks not written since they were read give what the volume remembers without a
+  // read; the changed ones are read in the order the walk over every block reads them.
+  for (uint32_t block : index->TakeChanged()) {
+    const BlockSpace space = volume.SpaceOfBlock(block);
+    if (volume.RememberedRooms() != index)
+      return FinishWalkAfterForgetting(volume, size, *index, block, space);
+    index->Update(block, space);
+  }
+  return index->Choose(size);
+}
+
+}  // namespace ffs2

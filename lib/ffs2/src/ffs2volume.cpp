@@ -1,0 +1,162 @@
+// The volume: mounting, the media, and the current path with its changes.
+#include "ffs2/ffs2volume.h"
+
+#include "ffs2/allocationentry.h"
+#include "ffs2/bootrecord.h"
+#include "ffs2/cardpath.h"
+#include "ffs2/entrystatus.h"
+
+namespace ffs2 {
+
+namespace {
+
+// Smallest block that can hold its trailer and one allocation entry.
+constexpr uint32_t MIN_BLOCK_SIZE = BlockTrailer::SIZE + AllocationEntry::SIZE;
+
+}  // namespace
+
+uint16_t Ffs2Volume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
+  const uint16_t result =
+      pages_ ? pages_->Read(offset, length, buffer) : media_.Read(offset, length, buffer);
+  if (result == 0 && media_.StoppedAnswering()) ForgetStructures();
+  return result;
+}
+
+uint16_t Ffs2Volume::WriteMedia(uint32_t offset, uint32_t length, const void* buffer) {
+  const uint16_t result = media_.Write(offset, length, buffer);
+  if (pages_) pages_->Written(offset, length, buffer, result != 0);
+  if (result == 0 && media_.StoppedAnswering()) ForgetStructures();
+  return result;
+}
+
+void Ffs2Volume::ForgetStructures() {
+  remember_ = false;
+  // The pages go too, for good: media that stopped answering is read as it is.
+  pages_.reset();
+  pageLimit_ = 0;
+  memo_.Reset(0, blockSize_);
+  directories_.Clear();
+}
+
+uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
+  mediaSize_ = mediaSize;
+  blockSize_ = blockSize;
+  pathCount_ = 0;
+  savedPathCount_ = 0;
+  openFiles_.Clear();
+  pages_.reset();
+  if (pageLimit_ != 0)
+    pages_ = std::make_unique<MediaCache>(
+        mediaSize,
+        [this](uint32_t offset, uint32_t length, void* buffer) {
+          return media_.Read(offset, length, buffer);
+        },
+        pageLimit_);
+  // A block too small for its own trailer cannot hold the format at all.
+  blockCount_ = blockSize < MIN_BLOCK_SIZE ? 0 : mediaSize / blockSize;
+  memo_.Reset(remember_ ? blockCount_ : 0, blockSize);
+  directories_.Clear();
+  for (uint32_t block = 0; block < blockCount_; ++block) {
+    EntryPointer root = NO_ENTRY;
+    if (BlockHoldsBootRecord(block, &root)) {
+      path_[0] = root;
+      pathCount_ = 1;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+bool Ffs2Volume::BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirectory) {
+  BlockTrailer trailer;
+  if (!ReadTrailer(block, &trailer)) return false;
+  if (!trailer.IsUsable() || !trailer.HoldsBootRecord() ||
+      PointerBlock(trailer.bootRecordPointer) != trailer.logicalBlock)
+    return false;
+
+  // The record's allocation entry is read in this very block, not by logical lookup.
+  const uint32_t index = PointerIndex(trailer.bootRecordPointer);
+  if (!AllocationEntryInBlock(blockSize_, index)) return false;
+  const uint64_t blockStart = uint64_t{block} * blockSize_;
+  uint8_t entryBytes[AllocationEntry::SIZE];
+  if (!ReadMedia(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize_, index)),
+                 AllocationEntry::SIZE, entryBytes))
+    return false;
+  const AllocationEntry entry = AllocationEntry::Decode(entryBytes);
+  if (uint64_t{entry.Offset()} + BootRecord::SIZE > blockSize_) return false;
+
+  uint8_t recordBytes[BootRecord::SIZE];
+  if (!ReadMedia(static_cast<uint32_t>(blockStart + entry.Offset()), BootRecord::SIZE, recordBytes))
+    return false;
+  const BootRecord record = BootRecord::Decode(recordBytes);
+  if (!record.IsAccepted()) return false;
+  *rootDirectory = record.rootDirectory;
+  return true;
+}
+
+void Ffs2Volume::SavePath() {
+  savedPath_ = path_;
+  savedPathCount_ = pathCount_;
+}
+
+void Ffs2Volume::RestorePath() {
+  path_ = savedPath_;
+  pathCount_ = savedPathCount_;
+}
+
+EntryPointer Ffs2Volume::CurrentDirectory() const {
+  return pathCount_ == 0 ? NO_ENTRY : path_[pathCount_ - 1];
+}
+
+EntryPointer Ffs2Volume::RootDirectory() const {
+  return pathCount_ == 0 ? NO_ENTRY : path_[0];
+}
+
+namespace {
+
+// "E:\" and "\" both name the root.
+size_t RootPrefixLength(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return 3;
+  if (!path.empty() && path[0] == '\\') return 1;
+  return 0;
+}
+
+}  // namespace
+
+uint16_t Ffs2Volume::ChangeDirectory(const char* pathText) {
+  const std::string path = UpperCasePath(pathText);
+  size_t start = RootPrefixLength(path);
+  if (start != 0) pathCount_ = pathCount_ == 0 ? 0 : 1;
+  while (start < path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string component = path.substr(start, end - start);
+    if (component.empty()) break;
+    if (!EnterComponent(component)) return 0;
+    start = end + 1;
+  }
+  return 1;
+}
+
+bool Ffs2Volume::EnterComponent(const std::string& component) {
+  if (component == ".") return true;
+  if (component == "..") {
+    if (pathCount_ <= 1) return false;
+    --pathCount_;
+    return true;
+  }
+  if (pathCount_ == 0) return false;
+  const size_t dot = component.find('.');
+  const std::string name = component.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : component.substr(dot + 1);
+  const EntryPointer found = FindInDirectory(CurrentDirectory(), ENTRY_DIRECTORY, name, extension);
+  if (found == NO_ENTRY) return false;
+  if (pathCount_ >= PATH_LIMIT) {
+    status = StatusNoMemory;
+    return false;
+  }
+  path_[pathCount_++] = found;
+  return true;
+}
+
+}  // namespace ffs2

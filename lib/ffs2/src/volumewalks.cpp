@@ -1,0 +1,247 @@
+// Walks and lookups: directory chains, files by path, the extents of a file, and the
+// date, time and attributes of a file.
+#include "ffs2/ffs2volume.h"
+
+#include "ffs2/bitclearing.h"
+#include "ffs2/entryname.h"
+#include "ffs2/entrystatus.h"
+
+namespace ffs2 {
+
+// Walking a directory's chain: replaced entries are read as their replacement, deleted
+// entries are passed over, an invalid entry ends the walk.
+uint16_t Ffs2Volume::FirstEntry(DirectoryCursor* cursor, DirectoryEntry* entry) {
+  status = StatusOk;
+  return StartWalk(CurrentDirectory(), cursor, entry);
+}
+
+uint16_t Ffs2Volume::NextEntry(DirectoryCursor* cursor, DirectoryEntry* entry) {
+  status = StatusOk;
+  if (cursor->pointer == NO_ENTRY) return 0;
+  return WalkChain(cursor->sibling, cursor, entry);
+}
+
+// The directory entry is taken as stored; its contents start at its primary pointer.
+uint16_t Ffs2Volume::StartWalk(EntryPointer directory, DirectoryCursor* cursor,
+                               DirectoryEntry* entry) {
+  *cursor = DirectoryCursor();
+  DirectoryEntry stored;
+  if (!ReadDirectoryEntry(directory, &stored)) return 0;
+  if (EntryType(stored.status) != ENTRY_DIRECTORY) {
+    status = StatusBadStructure;
+    return 0;
+  }
+  return WalkChain(stored.primary, cursor, entry);
+}
+
+uint16_t Ffs2Volume::WalkChain(EntryPointer pointer, DirectoryCursor* cursor,
+                               DirectoryEntry* entry) {
+  cursor->pointer = NO_ENTRY;
+  while (pointer != NO_ENTRY) {
+    if (!cursor->guard.Visit(pointer)) {
+      status = StatusBadStructure;
+      return 0;
+    }
+    DirectoryEntry read;
+    if (!ReadDirectoryEntry(pointer, &read)) return 0;
+    if (EntryType(read.status) == ENTRY_INVALID) {
+      status = StatusBadStructure;
+      return 0;
+    }
+    if (IsReplaced(read.status)) {
+      pointer = read.secondary;
+    } else if (!IsActive(read.status)) {
+      pointer = read.sibling;
+    } else {
+      cursor->pointer = pointer;
+      cursor->sibling = read.sibling;
+      *entry = read;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+EntryPointer Ffs2Volume::FindInDirectory(EntryPointer directory, uint16_t type,
+                                         const std::string& name, const std::string& extension) {
+  EntryPointer kept = NO_ENTRY;
+  if (KeepingChains() && FindInKeptChain(directory, type, name, extension, &kept)) return kept;
+  DirectoryCursor cursor;
+  DirectoryEntry entry;
+  for (uint16_t found = StartWalk(directory, &cursor, &entry); found != 0;
+       found = WalkChain(cursor.sibling, &cursor, &entry)) {
+    if (EntryType(entry.status) == type &&
+        NameMatches(entry.name, entry.extension, name, extension))
+      return cursor.pointer;
+  }
+  return NO_ENTRY;
+}
+
+// Kept chains: while the volume remembers structures, a directory's chain is walked once
+// and only read on from where that walk stopped; its names are found without a walk.
+// The steps and their failures are those of WalkChain and StartWalk.
+DirectoryChain* Ffs2Volume::KeptChain(EntryPointer directory) {
+  if (DirectoryChain* kept = directories_.Find(directory)) return kept;
+  DirectoryEntry head;
+  EntryPlace place;
+  if (!ReadDirectoryEntryAt(directory, &head, &place)) return nullptr;
+  if (EntryType(head.status) != ENTRY_DIRECTORY) {
+    status = StatusBadStructure;
+    return nullptr;
+  }
+  return directories_.Start(directory, place, head);
+}
+
+bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
+  const EntryPointer pointer = chain->Next();
+  if (chain->Passed(pointer)) {
+    status = StatusBadStructure;
+    return false;
+  }
+  // A chain that gave up entries cannot tell whether the walk came back to one of them;
+  // a chain longer than the card can hold did, and the walk from the start finds where.
+  if (chain->Position() >= mediaSize_ / (DirectoryEntry::SIZE + AllocationEntry::SIZE)) {
+    directories_.Drop(chain->Head());
+    return false;
+  }
+  DirectoryEntry read;
+  EntryPlace place;
+  if (!ReadDirectoryEntryAt(pointer, &read, &place)) return false;
+  if (EntryType(read.status) == ENTRY_INVALID) {
+    status = StatusBadStructure;
+    return false;
+  }
+  // A failed read may have ended remembering, and the chain with it.
+  return remember_ && directories_.Append(chain, pointer, place, read);
+}
+
+bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const std::string& name,
+                                 const std::string& extension, EntryPointer* found) {
+  *found = NO_ENTRY;
+  DirectoryChain* chain = KeptChain(directory);
+  if (chain == nullptr) return KeepingChains();
+  // Entries given up come first in the chain: a name they may hold is found by the walk.
+  if (chain->MayHaveGivenUpName(name, extension)) return false;
+  *found = chain->FindNamed(type, name, extension);
+  while (*found == NO_ENTRY && !chain->Complete()) {
+    // A chain given up on the way leaves the answer to the walk.
+    if (!ExtendChain(chain)) return KeepingChains() && directories_.Find(directory) != nullptr;
+    const ChainNode& node = chain->Nodes().back();
+    const DirectoryEntry& entry = node.entry;
+    if (IsActive(entry.status) && !IsReplaced(entry.status) && EntryType(entry.status) == type &&
+        NameMatches(entry.name, entry.extension, name, extension))
+      *found = node.pointer;
+  }
+  return true;
+}
+
+uint16_t Ffs2Volume::LinkNewEntry(EntryPointer newEntry) {
+  if (KeepingChains()) {
+    // Anything but a chain that ends in its last entry is left to the walk from the start,
+    // with the status it would find.
+    const uint32_t before = status;
+    DirectoryChain* chain = KeptChain(CurrentDirectory());
+    while (chain != nullptr && !chain->Complete())
+      if (!ExtendChain(chain)) chain = nullptr;
+    if (chain != nullptr && chain->EndsInLastEntry()) {
+      const EntryPointer last = chain->Nodes().back().pointer;
+      DirectoryEntry entry;
+      if (!ReadDirectoryEntry(last, &entry)) return 0;
+      LinkSibling(&entry, newEntry);
+      return WriteDirectoryEntry(last, entry);
+    }
+    status = before;
+  }
+  return LinkIntoCurrentDirectory(newEntry);
+}
+
+// Looking up a file by its path, the current directory kept.
+EntryPointer Ffs2Volume::FindFile(const char* pathText) {
+  status = StatusOk;
+  SavePath();
+  const std::string path(pathText);
+  std::string fileName = path;
+  const size_t slash = path.rfind('\\');
+  if (slash != std::string::npos) {
+    // The backslash stays with the directory part: "\NAME" is looked up in the root.
+    const std::string directory = path.substr(0, slash + 1);
+    fileName = path.substr(slash + 1);
+    if (!ChangeDirectory(directory.c_str())) {
+      if (status == StatusOk) status = StatusNotFound;
+      RestorePath();
+      return NO_ENTRY;
+    }
+  }
+  const size_t dot = fileName.rfind('.');
+  const std::string name = fileName.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
+  const EntryPointer found = FindInDirectory(CurrentDirectory(), ENTRY_FILE, name, extension);
+  RestorePath();
+  return found;
+}
+
+// The step from one extent of a file to the next one in force.
+EntryPointer Ffs2Volume::NextExtent(EntryPointer pointer, ChainGuard* guard, FileInfoEntry* info) {
+  status = StatusOk;
+  ChainGuard ownGuard;
+  if (guard == nullptr) guard = &ownGuard;
+  while (pointer != NO_ENTRY) {
+    if (!guard->Visit(pointer)) {
+      status = StatusBadStructure;
+      return NO_ENTRY;
+    }
+    FileInfoEntry read;
+    if (!ReadFileInfoEntry(pointer, &read)) return NO_ENTRY;
+    if (EntryType(read.status) != ENTRY_FILE_INFO) {
+      status = StatusBadStructure;
+      return NO_ENTRY;
+    }
+    if (IsReplaced(read.status)) {
+      pointer = read.secondary;
+    } else if (IsActive(read.status)) {
+      *info = read;
+      return pointer;
+    } else {
+      pointer = read.next;
+    }
+  }
+  status = StatusEndOfChain;
+  return NO_ENTRY;
+}
+
+// Date, time and attributes of a file: every entry that gets a successor gives up its
+// "current" bit, so the newest entry of the chain that still has it holds them.
+uint16_t Ffs2Volume::GetDateTimeAttributes(EntryPointer fileEntry, uint16_t* date, uint16_t* time,
+                                           uint8_t* attributes) {
+  status = StatusOk;
+  ChainGuard guard;
+  EntryPointer pointer = fileEntry;
+  while (pointer != NO_ENTRY) {
+    if (!guard.Visit(pointer)) {
+      status = StatusBadStructure;
+      return 0;
+    }
+    // A file entry and a file information entry agree in their first 19 bytes: status,
+    // the pointers at offsets 2, 6 and 10, attributes, time and date.
+    FileInfoEntry read;
+    if (!ReadFileInfoEntry(pointer, &read)) return 0;
+    if (EntryType(read.status) == ENTRY_INVALID) {
+      status = StatusBadStructure;
+      return 0;
+    }
+    if (IsReplaced(read.status)) {
+      pointer = read.secondary;
+    } else if (IsActive(read.status) && HasCurrentDateTime(read.status)) {
+      *date = read.date;
+      *time = read.time;
+      *attributes = read.attributes;
+      return 1;
+    } else {
+      pointer = read.next;
+    }
+  }
+  status = StatusEndOfChain;
+  return 0;
+}
+
+}  // namespace ffs2
