@@ -4,6 +4,7 @@ set(CPACK_PACKAGE_NAME tarnex)
 # The version the banner names (clients/tarnex/frontend/banner.cpp).
 set(CPACK_PACKAGE_VERSION 7.0)
 set(CPACK_PACKAGE_VENDOR "The tarnex developers")
+# No real address can be given here: the project's name stands for its maintainers.
 set(CPACK_PACKAGE_CONTACT "The tarnex developers <tarnex@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Console utility for PC Card storage cards")
 set(CPACK_PACKAGE_DESCRIPTION [[
@@ -16,6 +17,9 @@ drivers and the cards.]])
 set(CPACK_STRIP_FILES ON)
 # The packages land in the build directory, wherever cpack is started.
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+# Directories the install makes get the usual modes whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -24,13 +28,19 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The run-time libraries tarnex links come from dpkg-shlibdeps where it is installed.
   find_program(TARNEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
   if(TARNEX_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
   endif()
+  # The times in the package are SOURCE_DATE_EPOCH's (read by cpack); without it, the time
+  # of the commit built, so that every build of one commit gives the same .deb.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/cpackprojectconfig.cmake.in
+                 ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
 endif()
 
 include(CPack)

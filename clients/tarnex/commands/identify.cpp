@@ -95,6 +95,7 @@ void PrintFlashRegion(uint16_t number, const FlashRegion& region) {
   Output->Print("JEDEC ID           : %04Xh\n", region.jedecId);
   Output->Print("Erase algorithm    : %02Xh\n", region.eraseAlgorithm);
   Output->Print("Read command       : %02Xh\n", region.readCommand);
+  // The bytes count tenths of a volt (120: 12.0 V); "mV" is the utility's fixed label.
   Output->Print("Writing power      : %d mV\n", region.writingPower);
   Output->Print("Read power         : %d mV\n", region.readPower);
   Output->Print("Socket Vcc         : %d mV\n", region.socketVcc);

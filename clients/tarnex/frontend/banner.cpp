@@ -19,10 +19,14 @@ constexpr unsigned VERSION_MINOR = 0;
 
 }  // namespace
 
-void PrintBanner() {
+void PrintVersionLine() {
   Output->Print("TARNEX/Windows NT Version %X.%02X - Release %c%c-%c%c%c-%s\n", VERSION_MAJOR,
                 VERSION_MINOR, BUILD_DATE[4], BUILD_DATE[5], BUILD_DATE[0], BUILD_DATE[1],
                 BUILD_DATE[2], BUILD_DATE + 7);
+}
+
+void PrintBanner() {
+  PrintVersionLine();
   Output->PutString("Utility for PC Card storage cards: ATA, SRAM and linear FLASH.\n");
   Output->PutString("\n");
 }

@@ -10,6 +10,7 @@
 #include "console/outputstream.h"
 #include "frontend/banner.h"
 #include "frontend/dispatch.h"
+#include "frontend/longoptions.h"
 #include "frontend/options.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
@@ -20,6 +21,11 @@ namespace {
 [[noreturn]] void Run(int argc, char** argv) {
   PreScanOptions(argc, argv, Settings.SilentMode);
   Output->silent = Settings.SilentMode != 0;
+  // --version wins over every other option, as users of other programs expect.
+  if (AsksForVersion(argc, argv)) {
+    if (!Settings.SilentMode) PrintVersionLine();
+    EndRun(0);
+  }
   if (!Settings.SilentMode) PrintBanner();
   ParseOptions(argc, argv);
   CheckCardServices();

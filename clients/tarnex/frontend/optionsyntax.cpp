@@ -1,7 +1,10 @@
 // How an argument splits into an option name and its value.
-#include <cstdint>
-
 #include "frontend/optionsyntax.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "frontend/longoptions.h"
 
 namespace {
 
@@ -53,6 +56,10 @@ char ReadOptionChar(const char*& cursor, uint16_t* valuePresent, uint16_t* nameE
 
 OptionCode SplitOption(const char*& arg, uint16_t* valuePresent) {
   *valuePresent = 0;
+  if (IsLongHelp(arg)) {
+    arg += std::strlen(arg);
+    return OptionName('H');
+  }
   const char* p = arg;
   bool prefixed = (*p == '/' || *p == '-');
   if (prefixed) ++p;

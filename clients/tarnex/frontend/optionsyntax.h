@@ -14,7 +14,7 @@ constexpr OptionCode OptionName(char first, char second = 0) {
 }
 
 // Returns the code of the option at arg and moves arg to its value; *valuePresent is 1
-// when the name was followed by ':' or '='.
+// when the name was followed by ':' or '='. "--help" is the help option too.
 OptionCode SplitOption(const char*& arg, uint16_t* valuePresent);
 // 'H' for ?, H, HE, HEL, HELP (any case) ending the argument; the cursor moves past it.
 OptionCode MatchHelp(const char*& cursor);

@@ -105,7 +105,7 @@ TEST(RememberedStructures, WritesOntoBytesThatWereNotErased) {
 }
 
 TEST(RememberedStructures, BrokenCardsGiveTheSameWalksAndWrites) {
-  const fs::path seeds = fs::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "seeds";
+  const fs::path seeds = TARNEX_FUZZ_SEEDS_DIR;
   int cards = 0;
   for (const auto& item : fs::directory_iterator(seeds)) {
     if (item.path().extension() != ".txt") continue;

@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SilentRunCase{{"/E"}, 0},
                       SilentRunCase{{"/E", "/Y", "/A:1", "/L:2", "/FS:NTFS", "/CD:x", "/SE"}, 0},
                       SilentRunCase{{"/E", "/H"}, 0}, SilentRunCase{{"/E", "/UH"}, 0},
+                      SilentRunCase{{"/E", "--help"}, 0}, SilentRunCase{{"/E", "--Help"}, 14},
+                      // --version ends the run before any other option is looked at.
+                      SilentRunCase{{"/E", "--version"}, 0},
+                      SilentRunCase{{"/E", "/XX", "/DF:x", "--version"}, 0},
+                      SilentRunCase{{"/E", "--VERSION"}, 14},
                       // Companion values the operations cannot do without.
                       SilentRunCase{{"/E", "/DF:x"}, 51},
                       SilentRunCase{{"/DF:x", "/A:0x10", "/E"}, 51},

@@ -50,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"H", 'H', 0, ""}, SplitCase{"/help more", 'H', 0, " more"},
                       SplitCase{"/H:x", 'H', 1, "x"}, SplitCase{"/?x", 0, 0, nullptr},
                       SplitCase{"/HELPME", 0, 0, nullptr}, SplitCase{"helpme", 0, 0, nullptr},
+                      // The long help option, spelled exactly; --version is no table option.
+                      SplitCase{"--help", 'H', 0, ""}, SplitCase{"--HELP", 0, 0, nullptr},
+                      SplitCase{"--help:x", 0, 0, nullptr}, SplitCase{"--he", 0, 0, nullptr},
+                      SplitCase{"--version", 0, 0, nullptr},
                       // Not options.
                       SplitCase{"foo", 0, 0, nullptr}, SplitCase{"ES:1", 0, 0, nullptr},
                       SplitCase{"", 0, 0, nullptr}, SplitCase{"/", 0, 0, nullptr},
