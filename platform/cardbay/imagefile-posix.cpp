@@ -72,6 +72,8 @@ ImageFile::~ImageFile() {
 bool ImageFile::OpenOrCreate(const std::string& path, uint32_t size, uint8_t fill,
                              std::string* error) {
   Close();
+  failed_ = false;
+  failureShown_ = false;
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
     if (!CreateFilled(path, size, fill)) {
@@ -124,8 +126,9 @@ bool ImageFile::ReadFromFile(uint32_t offset, uint8_t* data, uint32_t length) {
   return true;
 }
 
-bool ImageFile::WriteToFile(uint32_t offset, const uint8_t* data, uint32_t length) {
-  return WriteAll(static_cast<int>(handle_), data, length, static_cast<off_t>(offset));
+bool ImageFile::WriteToHandle(intptr_t handle, uint64_t offset, const uint8_t* data,
+                              uint32_t length) {
+  return WriteAll(static_cast<int>(handle), data, length, static_cast<off_t>(offset));
 }
 
 bool ImageFile::FileReaches(uint64_t end) {
@@ -150,11 +153,15 @@ bool ImageFile::Lock() {
     return false;
   }
   lockHandle_ = fd;
+  WriteOutHeldHere();
   pages_.Clear();
   return true;
 }
 
 void ImageFile::Unlock() {
+  // While the lock is held: no other process writes the image before the bytes held back.
+  WriteOutHeldHere();
+  ReportUnshownFailure();
   if (lockHandle_ != -1) close(static_cast<int>(lockHandle_));
   lockHandle_ = -1;
   pages_.Clear();

@@ -80,6 +80,8 @@ ImageFile::~ImageFile() {
 bool ImageFile::OpenOrCreate(const std::string& path, uint32_t size, uint8_t fill,
                              std::string* error) {
   Close();
+  failed_ = false;
+  failureShown_ = false;
   HANDLE file = OpenShared(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
     if (!CreateFilled(path, size, fill)) {
@@ -133,8 +135,9 @@ bool ImageFile::ReadFromFile(uint32_t offset, uint8_t* data, uint32_t length) {
   return true;
 }
 
-bool ImageFile::WriteToFile(uint32_t offset, const uint8_t* data, uint32_t length) {
-  return WriteAll(AsHandle(handle_), data, length, offset);
+bool ImageFile::WriteToHandle(intptr_t handle, uint64_t offset, const uint8_t* data,
+                              uint32_t length) {
+  return WriteAll(AsHandle(handle), data, length, offset);
 }
 
 bool ImageFile::FileReaches(uint64_t end) {
@@ -158,11 +161,15 @@ bool ImageFile::Lock() {
     return false;
   }
   lockHandle_ = reinterpret_cast<intptr_t>(file);
+  WriteOutHeldHere();
   pages_.Clear();
   return true;
 }
 
 void ImageFile::Unlock() {
+  // While the lock is held: no other process writes the image before the bytes held back.
+  WriteOutHeldHere();
+  ReportUnshownFailure();
   if (lockHandle_ != -1) CloseHandle(AsHandle(lockHandle_));
   lockHandle_ = -1;
   pages_.Clear();

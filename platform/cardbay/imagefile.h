@@ -3,10 +3,20 @@
 //
 // The image is read and written with positioned calls of the system, never mapped, so a
 // file that another process shortens or a disk that fills up makes a call fail instead of
-// raising a signal. Every write reaches the file before the call that made it returns, in
-// the order made: a process ended at any moment leaves the image as the card was at one
-// moment. While this process holds the lock, no other writes the image, so pages read
-// then are kept (a bounded number) to spare reads of the bytes that small writes change.
+// raising a signal. While this process holds the lock, no other writes the image, so pages
+// read then are kept (a bounded number) to spare reads of the bytes that small writes
+// change.
+//
+// Writes reach the file in the order made, so a process ended at any moment leaves the
+// image as the card was at one moment. Most writes of a file system are a few bytes, often
+// several in a row to one page: to spare a system call for each, the process holds back
+// at most one write-out, the bytes changed by consecutive writes inside one kept page.
+// Any other write, a read of the file that overlaps it, giving up the page, taking or
+// releasing the lock, closing the image, the end of every bay call that is not a memory
+// transfer and anything the process shows (host::BeforeOutput) write it out first; a
+// one-page write is never cut part-way by a kill, so the file always holds every write up
+// to some point and none after it, and everything shown was preceded by the writes it
+// depends on. A held-back write-out that fails makes the image fail from then on.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +76,15 @@ class ImageFile {
   // Pages kept now (for tests).
   uint32_t PagesKept() const { return pages_.Kept(); }
 
+  // Writes out the bytes held back, of whichever image holds them; nothing when none are.
+  // A failure makes that image fail. Async-signal-safe: a handler that comes while the
+  // held-back write is changed writes out what was held before or after the change, and
+  // a handler that comes while it is written out writes the same bytes again.
+  static void WriteOutHeldBack();
+  // A held-back write-out failed: every read and write fails from then on, until the
+  // image is opened again.
+  bool Failed() const { return failed_; }
+
  private:
   bool InImage(uint32_t offset, uint32_t length) const {
     return handle_ != -1 && uint64_t{offset} + length <= size_;
@@ -76,6 +95,24 @@ class ImageFile {
   // After [offset, offset + length) of the file took `data`: kept pages take it too.
   void RefreshKept(uint32_t offset, const uint8_t* data, uint32_t length);
   void ForgetKept(uint32_t offset, uint32_t length);
+  // Stores `data`, which lies inside one kept page, in that page and holds its write-out
+  // back, joined to the bytes held back when they are of the same page; else those are
+  // written out first. False when the image has failed.
+  bool HoldBack(uint32_t offset, const uint8_t* data, uint32_t length);
+  // Whether a range of `length` bytes at `offset` may be held back now.
+  bool MayHoldBack(uint32_t offset, uint32_t length);
+  // Writes out the bytes held back when they are of this image and of a page in
+  // [offset, offset + length); false when the image has failed.
+  bool WriteOutHeldIn(uint32_t offset, uint32_t length);
+  // Writes out the bytes held back when they are of this image.
+  void WriteOutHeldHere();
+  // Writes out what is held back (any image's) before a write that is not held back;
+  // false when this image has failed.
+  bool BeforeWriteThrough();
+  // False, once the failure is counted as shown, when a held-back write-out has failed.
+  bool Usable();
+  // A failure that no transfer has shown yet is reported on standard error.
+  void ReportUnshownFailure();
   // Long transfers go through the card in order (raw transfers, file data): the stretch
   // after one is asked for early, so that the disk reads it while the caller works.
   void ReadAheadOf(uint32_t offset, uint32_t length);
@@ -83,7 +120,11 @@ class ImageFile {
 
   // The system's part: all of the range or false; a read past the end of the file fails.
   bool ReadFromFile(uint32_t offset, uint8_t* data, uint32_t length);
-  bool WriteToFile(uint32_t offset, const uint8_t* data, uint32_t length);
+  bool WriteToFile(uint32_t offset, const uint8_t* data, uint32_t length) {
+    return WriteToHandle(handle_, offset, data, length);
+  }
+  // Async-signal-safe: the held-back write is written out from a signal handler too.
+  static bool WriteToHandle(intptr_t handle, uint64_t offset, const uint8_t* data, uint32_t length);
   // Whether the file still holds [0, end): another process may have shortened it.
   bool FileReaches(uint64_t end);
   // A hint that [offset, offset + length) will be read soon; nothing when unsupported.
@@ -94,6 +135,8 @@ class ImageFile {
   intptr_t lockHandle_ = -1;
   uint32_t size_ = 0;
   uint64_t readAheadTo_ = 0;  // the end of the stretch last asked for early
+  bool failed_ = false;
+  bool failureShown_ = false;  // a transfer has failed because of it
   ImagePages pages_;
   std::unique_ptr<uint8_t[]> piece_;
 };

@@ -48,6 +48,11 @@ void ImagePages::Forget(uint32_t page) {
   slotOfPage_.erase(it);
 }
 
+bool ImagePages::WouldGiveUp(uint32_t page) const {
+  if (unusedFrom_ < slotCount_ || slotOfPage_.size() < slotCount_) return false;
+  return oldest_ != kNone && slots_[oldest_].page == page;
+}
+
 void ImagePages::Clear() {
   for (Slot& slot : slots_) slot = Slot{};
   slotOfPage_.clear();

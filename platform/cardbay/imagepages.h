@@ -23,6 +23,8 @@ class ImagePages {
   // else the slot of the page used least recently.
   uint8_t* Keep(uint32_t page);
   void Forget(uint32_t page);
+  // Whether keeping a page not kept now would give the slot of `page` to it.
+  bool WouldGiveUp(uint32_t page) const;
   void Clear();
 
   uint32_t Kept() const { return static_cast<uint32_t>(slotOfPage_.size()); }

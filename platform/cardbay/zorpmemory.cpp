@@ -16,8 +16,8 @@ std::string TransferArguments(uint32_t drive, uint32_t offset, uint32_t length) 
 
 extern "C" uint32_t ZORPReadCommonMemory(uint32_t drive, uint32_t offset, uint32_t length,
                                          void* buffer) {
-  return RunZorpCall(
-      "ZORPReadCommonMemory", [&] { return TransferArguments(drive, offset, length); }, 0,
+  return RunZorpTransfer(
+      "ZORPReadCommonMemory", [&] { return TransferArguments(drive, offset, length); },
       [&](Bay& bay) -> uint32_t {
         uint16_t socket;
         if (!HeldDrive(bay, drive, &socket)) return 0;
@@ -27,8 +27,8 @@ extern "C" uint32_t ZORPReadCommonMemory(uint32_t drive, uint32_t offset, uint32
 
 extern "C" uint32_t ZORPWriteCommonMemory(uint32_t drive, uint32_t offset, uint32_t length,
                                           const void* buffer) {
-  return RunZorpCall(
-      "ZORPWriteCommonMemory", [&] { return TransferArguments(drive, offset, length); }, 0,
+  return RunZorpTransfer(
+      "ZORPWriteCommonMemory", [&] { return TransferArguments(drive, offset, length); },
       [&](Bay& bay) -> uint32_t {
         uint16_t socket;
         if (!HeldDrive(bay, drive, &socket)) return 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/beforeoutput.h"
 #include "host/commandinterpreter.h"
 #include "redirectedstdout.h"
 
@@ -50,6 +51,7 @@ bool RunCommandInterpreter(const char* commandLine) {
   // What the run has printed comes before what the command prints.
   WriteOutStdout();
   std::fflush(nullptr);
+  BeforeOutput();  // the command may show the card's files, or read its image
   const char* comspec = std::getenv("COMSPEC");
 
   // The child reports a failed start through this pipe; a successful exec closes it.

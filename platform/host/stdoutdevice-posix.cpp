@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "host/beforeoutput.h"
 #include "host/namedmutex.h"
 #include "stdoutdevice.h"
 #include "terminationsignals.h"
@@ -41,6 +42,7 @@ int WriteToStdout(const char* bytes, size_t length, volatile std::sig_atomic_t* 
   volatile std::sig_atomic_t local = 0;
   const bool counted = done != nullptr;
   if (!counted) done = &local;
+  if (static_cast<size_t>(*done) < length) BeforeOutput();
   int failure = 0;
   while (static_cast<size_t>(*done) < length) {
     if (!WritableNow()) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "host/beforeoutput.h"
 #include "stdoutdevice.h"
 
 namespace host {
@@ -29,6 +30,7 @@ int ErrorNumber(DWORD error) {
 int WriteToStdout(const char* bytes, size_t length, volatile std::sig_atomic_t* done) {
   volatile std::sig_atomic_t local = 0;
   if (done == nullptr) done = &local;
+  if (static_cast<size_t>(*done) < length) BeforeOutput();
   const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   // Started without standard output: the bytes go nowhere, as to the null device.
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return 0;

@@ -8,6 +8,7 @@
 
 #include "console/messagenumbers.h"
 #include "console/messages.h"
+#include "host/beforeoutput.h"
 #include "host/console.h"
 
 int ReportFailedOutput(int status) {
@@ -15,6 +16,7 @@ int ReportFailedOutput(int status) {
   if (error == 0) return status;
   std::string text = MessageText(MSG_WRITE_FAILURE & MSG_NUMBER_MASK);
   if (!text.empty() && text.back() == '\n') text.pop_back();
+  host::BeforeOutput();
   std::fprintf(stderr, "ERROR:   %s (standard output: %s)\n", text.c_str(), std::strerror(error));
   std::fflush(stderr);
   return status != 0 ? status : static_cast<int>(MSG_WRITE_FAILURE & 0xFFFF);

@@ -1,7 +1,17 @@
 // The image file reached with positioned reads and writes: ranges across page and piece
-// edges with and without the lock (kept pages or not), every write in the file at once,
-// pages kept bounded, other descriptors of the file, and a file shortened meanwhile.
+// edges with and without the lock (kept pages or not), every write in the file once the
+// write held back is written out, pages kept bounded, other descriptors of the file, a
+// file shortened meanwhile, and when the write held back reaches the file.
+#include <cstring>
 #include <fstream>
+#include <functional>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
+#include "host/beforeoutput.h"
 
 #include "bayfixture.h"
 #include "imagefile.h"
@@ -70,7 +80,7 @@ void PrintTo(const ImageRangeCase& c, std::ostream* os) {
 class ImageFileRange : public ImageFileTest,
                        public ::testing::WithParamInterface<ImageRangeCase> {};
 
-TEST_P(ImageFileRange, WrittenAndChangedBytesReadBackAndAreInTheFileAtOnce) {
+TEST_P(ImageFileRange, WrittenAndChangedBytesReadBackAndAreInTheFileOnceWrittenOut) {
   const ImageRangeCase& c = GetParam();
   if (c.locked) {
     ASSERT_TRUE(image_.Lock());
@@ -103,6 +113,7 @@ TEST_P(ImageFileRange, WrittenAndChangedBytesReadBackAndAreInTheFileAtOnce) {
   }));
   EXPECT_EQ(next, c.length);
   for (uint8_t& byte : data) ++byte;
+  ImageFile::WriteOutHeldBack();
   EXPECT_EQ(OnDisk(c.offset, c.length), AsText(data)) << "changed bytes are in the file";
   ASSERT_TRUE(image_.ReadAt(c.offset, back.data(), c.length));
   EXPECT_EQ(back, data) << "changed bytes read back";
@@ -148,6 +159,7 @@ TEST_F(ImageFileTest, PagesKeptStayBoundedAndTrueWhenMorePagesAreUsedThanKept) {
     }
   }
   EXPECT_EQ(image_.PagesKept(), ImageFile::kPagesKept);
+  ImageFile::WriteOutHeldBack();
   for (uint32_t page = 0; page < pages; ++page) {
     std::vector<uint8_t> expected = DistinctBytes(8, static_cast<uint8_t>(page * 2 + 1));
     std::vector<uint8_t> back(8, 0);
@@ -233,6 +245,172 @@ TEST_F(ImageFileTest, AMissingImageIsMadeFilledAndAnImageOfAnotherLengthIsRefuse
   EXPECT_FALSE(other.OpenOrCreate(Path("flash.img"), 4 * KEPT_PAGE, 0xFF, &error));
   EXPECT_NE(error.find("not the card size"), std::string::npos) << error;
 }
+
+// Small writes inside one kept page are held back and joined; anything else first writes
+// them out. A page is kept once read under the lock.
+class HeldBackWriteTest : public ImageFileTest {
+ protected:
+  void SetUp() override {
+    ImageFileTest::SetUp();
+    ASSERT_TRUE(image_.Lock());
+    uint8_t byte;
+    for (uint32_t page : {2u, 5u}) ASSERT_TRUE(image_.ReadAt(page * KEPT_PAGE, &byte, 1));
+  }
+  // Holds back "AB" at page 2 + 10 and "CDE" (a FLASH-like change) at page 2 + 100.
+  void HoldTwoWritesInPageTwo() {
+    ASSERT_TRUE(image_.WriteAt(2 * KEPT_PAGE + 10, Bytes("AB"), 2));
+    ASSERT_TRUE(image_.Change(2 * KEPT_PAGE + 100, 3, [](uint8_t* bytes, uint32_t, uint32_t) {
+      std::memcpy(bytes, "CDE", 3);
+      return true;
+    }));
+  }
+  bool PageTwoWrittenOut() const {
+    std::string first = OnDisk(2 * KEPT_PAGE + 10, 2);
+    std::string second = OnDisk(2 * KEPT_PAGE + 100, 3);
+    // Never one of the two without the other: they are written out as one.
+    EXPECT_EQ(first == "AB", second == "CDE") << first << " " << second;
+    return first == "AB" && second == "CDE";
+  }
+  static const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
+};
+
+TEST_F(HeldBackWriteTest, WritesInOnePageAreJoinedAndWrittenOutBeforeAWriteElsewhere) {
+  HoldTwoWritesInPageTwo();
+  EXPECT_FALSE(PageTwoWrittenOut()) << "held back";
+  uint8_t back[3];
+  ASSERT_TRUE(image_.ReadAt(2 * KEPT_PAGE + 100, back, 3));
+  EXPECT_EQ(std::string(back, back + 3), "CDE") << "reads see what is held back";
+  EXPECT_FALSE(PageTwoWrittenOut()) << "a read of kept pages writes nothing out";
+
+  ASSERT_TRUE(image_.WriteAt(5 * KEPT_PAGE + 7, Bytes("FG"), 2));
+  EXPECT_TRUE(PageTwoWrittenOut()) << "before a write to another page";
+  EXPECT_EQ(OnDisk(5 * KEPT_PAGE + 7, 2), std::string(2, '\0')) << "now held back itself";
+
+  // Across a page edge: written through at once, after what is held back.
+  ASSERT_TRUE(image_.WriteAt(3 * KEPT_PAGE - 1, Bytes("HI"), 2));
+  EXPECT_EQ(OnDisk(5 * KEPT_PAGE + 7, 2), "FG");
+  EXPECT_EQ(OnDisk(3 * KEPT_PAGE - 1, 2), "HI");
+  // A page not kept: written through at once.
+  ASSERT_TRUE(image_.WriteAt(20 * KEPT_PAGE, Bytes("JK"), 2));
+  EXPECT_EQ(OnDisk(20 * KEPT_PAGE, 2), "JK");
+}
+
+struct WriteOutCase {
+  const char* name;
+  // Given the image and a path for another one.
+  std::function<void(ImageFile&, const std::string&)> action;
+};
+
+void PrintTo(const WriteOutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HeldBackWriteOut : public HeldBackWriteTest,
+                         public ::testing::WithParamInterface<WriteOutCase> {};
+
+TEST_P(HeldBackWriteOut, ReachesTheFile) {
+  HoldTwoWritesInPageTwo();
+  ASSERT_FALSE(PageTwoWrittenOut());
+  GetParam().action(image_, Path("other.img"));
+  EXPECT_TRUE(PageTwoWrittenOut());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeldBackWriteOut,
+    ::testing::Values(
+        WriteOutCase{"BeforeOutput", [](ImageFile&, const std::string&) { host::BeforeOutput(); }},
+        WriteOutCase{"Unlock", [](ImageFile& image, const std::string&) { image.Unlock(); }},
+        WriteOutCase{"Close", [](ImageFile& image, const std::string&) { image.Close(); }},
+        WriteOutCase{"LongReadOverIt",
+                     [](ImageFile& image, const std::string&) {
+                       std::vector<uint8_t> back(ImageFile::kLongestKeptRange + 1);
+                       ASSERT_TRUE(image.ReadAt(0, back.data(), ImageFile::kLongestKeptRange + 1));
+                       EXPECT_EQ(std::string(back.begin() + 2 * KEPT_PAGE + 100,
+                                             back.begin() + 2 * KEPT_PAGE + 103),
+                                 "CDE");
+                     }},
+        WriteOutCase{"ItsPageGivenUp",
+                     [](ImageFile& image, const std::string&) {
+                       uint8_t byte;
+                       for (uint32_t page = 6; page < 6 + ImageFile::kPagesKept; ++page) {
+                         ASSERT_TRUE(image.ReadAt(page * KEPT_PAGE, &byte, 1));
+                       }
+                       uint8_t back[3];
+                       ASSERT_TRUE(image.ReadAt(2 * KEPT_PAGE + 100, back, 3));
+                       EXPECT_EQ(std::string(back, back + 3), "CDE");
+                     }},
+        WriteOutCase{"AWriteToAnotherImage",
+                     [](ImageFile&, const std::string& path) {
+                       ImageFile other;
+                       std::string error;
+                       ASSERT_TRUE(other.OpenOrCreate(path, KEPT_PAGE, 0, &error));
+                       uint8_t byte = 1;
+                       ASSERT_TRUE(other.WriteAt(0, &byte, 1));
+                     }}),
+    [](const ::testing::TestParamInfo<WriteOutCase>& info) { return info.param.name; });
+
+#ifndef _WIN32
+// Files may not reach beyond page 8 while it lives: a write-out there fails (EFBIG).
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &signal_);
+    getrlimit(RLIMIT_FSIZE, &limit_);
+    struct rlimit lower = limit_;
+    lower.rlim_cur = 8 * KEPT_PAGE;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &limit_);
+    sigaction(SIGXFSZ, &signal_, nullptr);
+  }
+
+ private:
+  struct rlimit limit_;
+  struct sigaction signal_;
+};
+
+TEST_F(HeldBackWriteTest, AFailedWriteOutFailsEveryTransferAfterIt) {
+  uint8_t byte;
+  ASSERT_TRUE(image_.ReadAt(10 * KEPT_PAGE, &byte, 1));
+  {
+    FileSizeLimit limit;
+    ASSERT_TRUE(image_.WriteAt(10 * KEPT_PAGE + 5, &byte, 1)) << "held back";
+    EXPECT_FALSE(image_.Failed());
+    EXPECT_FALSE(image_.WriteAt(2 * KEPT_PAGE, &byte, 1)) << "the write-out before it failed";
+  }
+  EXPECT_TRUE(image_.Failed());
+  EXPECT_FALSE(image_.ReadAt(2 * KEPT_PAGE, &byte, 1));
+  EXPECT_FALSE(image_.Change(5 * KEPT_PAGE, 1, [](uint8_t*, uint32_t, uint32_t) { return true; }));
+  EXPECT_FALSE(image_.WriteAt(5 * KEPT_PAGE, &byte, 1));
+  testing::internal::CaptureStderr();
+  image_.Unlock();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the failed transfers showed it";
+  std::string error;
+  ASSERT_TRUE(image_.OpenOrCreate(Path("card.img"), IMAGE_SIZE, 0, &error)) << error;
+  EXPECT_TRUE(image_.ReadAt(2 * KEPT_PAGE, &byte, 1)) << "opened again";
+}
+
+TEST_F(HeldBackWriteTest, AFailedWriteOutThatNoTransferShowsIsReportedAtRelease) {
+  uint8_t byte = 7;
+  ASSERT_TRUE(image_.ReadAt(10 * KEPT_PAGE, &byte, 1));
+  ASSERT_TRUE(image_.WriteAt(10 * KEPT_PAGE + 5, &byte, 1));
+  testing::internal::CaptureStderr();
+  {
+    FileSizeLimit limit;
+    host::BeforeOutput();
+  }
+  EXPECT_TRUE(image_.Failed());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing printed before output";
+  testing::internal::CaptureStderr();
+  image_.Unlock();
+  std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_NE(shown.find("a write did not reach the file"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("card.img"), std::string::npos) << shown;
+}
+#endif
 
 }  // namespace
 }  // namespace baytest

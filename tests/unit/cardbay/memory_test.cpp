@@ -32,6 +32,8 @@ TEST_F(MemoryTest, FlashWritesOnlyClearBits) {
   uint32_t ok;
   EXPECT_EQ(Read(9, 5, &ok), (std::vector<uint8_t>{0xFF, 0x30, 0x0F, 0x00, 0xFF}));
   EXPECT_EQ(ok, 1u);
+  // The last small writes may be held back until a call other than a transfer.
+  ASSERT_EQ(ZORPCloseTARNEXVolume(DRIVE_E), 1u);
   EXPECT_EQ(ReadFile("socket0.img").substr(10, 3), std::string("\x30\x0F\x00", 3));
 }
 

@@ -3,6 +3,7 @@
 // waits in the buffer and reaches the pipe, complete and in order, once the lock is free.
 // A pipe that is full is waited for without the lock; a write that fails is kept and what
 // follows dropped; a terminating signal writes the buffer out before it ends the process.
+// The work registered to run before output runs before every write-out, the handler's too.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/beforeoutput.h"
 #include "host/breakflag.h"
 #include "host/console.h"
 #include "host/namedmutex.h"
@@ -278,6 +280,28 @@ TEST_F(RedirectedStdoutChild, ATerminatingSignalWritesOutTheBufferFirst) {
   ::close(data[0]);
   const int status = WaitStatusOf(child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
+// Bytes held back elsewhere (the card bay's) must be out before anything is shown: the
+// registered work marks the pipe before each write-out, and only when there are bytes.
+TEST_F(RedirectedStdoutChild, TheWorkBeforeOutputRunsBeforeEveryWriteOut) {
+  int data[2];
+  ASSERT_EQ(::pipe(data), 0);
+  const pid_t child = StartWithStdout(data[1], [] {
+    host::SetBeforeOutput([] { (void)!::write(STDOUT_FILENO, "|", 1); });
+    host::WriteStdout('a');
+    host::WriteStdout('b');
+    host::FlushStdout();
+    host::FlushStdout();  // nothing left: no work
+    host::WriteStdout('c');
+    ::raise(SIGTERM);  // the handler writes out "c"
+    return 4;
+  });
+  ::close(data[1]);
+  EXPECT_EQ(ReadToEnd(data[0]), "|ab|c");
+  ::close(data[0]);
+  const int status = WaitStatusOf(child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "wait status " << status;
 }
 
 }  // namespace
