@@ -55,9 +55,10 @@ inline bool ChainHolds(const ChainRule& rule, uint16_t status) {
 // the rule offers those). Every pointer passed goes through `guard`, which the caller may keep
 // to walk on later. On return `*at` is the entry taken, or the pointer where the walk
 // stopped (NO_ENTRY at the end); `*entry` is the last entry read.
-template <typename Entry, typename Read, typename Take>
+// `onward(entry)` gives the pointer that goes on from an entry that is not replaced.
+template <typename Entry, typename Read, typename Take, typename Onward>
 ChainEnd FollowChain(const ChainRule& rule, ChainGuard& guard, EntryPointer* at, Entry* entry,
-                     Read&& read, Take&& take) {
+                     Read&& read, Take&& take, Onward&& onward) {
   EntryPointer pointer = *at;
   while (pointer != NO_ENTRY) {
     *at = pointer;
@@ -73,10 +74,18 @@ ChainEnd FollowChain(const ChainRule& rule, ChainGuard& guard, EntryPointer* at,
       if (pointer == NO_ENTRY && rule.replacedByNothingIsBroken) return ChainEnd::Broken;
       continue;
     }
-    pointer = OnwardOf(*entry);
+    pointer = onward(*entry);
   }
   *at = NO_ENTRY;
   return ChainEnd::End;
+}
+
+// The same along the chain's own onward pointer.
+template <typename Entry, typename Read, typename Take>
+ChainEnd FollowChain(const ChainRule& rule, ChainGuard& guard, EntryPointer* at, Entry* entry,
+                     Read&& read, Take&& take) {
+  return FollowChain(rule, guard, at, entry, read, take,
+                     [](const Entry& e) { return OnwardOf(e); });
 }
 
 }  // namespace ffs2
