@@ -2,6 +2,7 @@
 
 #include "ffs2/allocationentry.h"
 #include "ffs2/chainguard.h"
+#include "ffs2/chainwalk.h"
 #include "ffs2/directoryentry.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/fileinfoentry.h"
@@ -25,15 +26,21 @@ struct TreeWalk {
   uint16_t depth = 0;
 };
 
+// What a walk of the check passes over: every entry, deleted and replaced ones too.
+ChainRule EveryEntry() {
+  ChainRule rule;
+  rule.offersDeleted = true;
+  rule.offersReplaced = true;
+  return rule;
+}
+
 // One step's read. A structure that cannot be reached counts as an invalid entry (the walk
 // ends, the result stands); only a failed read of the card gives 0.
-bool ReadStep(TreeWalk& walk, EntryPointer pointer, uint8_t* bytes, uint16_t* result) {
-  if (!walk.visited.Visit(pointer)) {
-    walk.volume.status = StatusBadStructure;
-    *result = 1;
-    return false;
-  }
+template <typename Entry>
+bool ReadStep(TreeWalk& walk, EntryPointer pointer, Entry* entry, uint16_t* result) {
+  uint8_t bytes[STEP_READ];
   if (walk.volume.ReadEntry(pointer, bytes, STEP_READ) != 0) {
+    *entry = Entry::Decode(bytes);
     *result = 1;
     return true;
   }
@@ -41,36 +48,38 @@ bool ReadStep(TreeWalk& walk, EntryPointer pointer, uint8_t* bytes, uint16_t* re
   return false;
 }
 
+// How a count walk ends: a loop or an invalid entry is a structure error whose result
+// stands; a failed read gives what its step gave.
+uint16_t WalkResult(TreeWalk& walk, ChainEnd end, uint16_t result) {
+  if (end == ChainEnd::Broken) {
+    walk.volume.status = StatusBadStructure;
+    return 1;
+  }
+  return result;
+}
+
 uint16_t CountFiles(TreeWalk& walk, EntryPointer pointer) {
   if (pointer == NO_ENTRY) return 1;  // a file without data
-  uint8_t bytes[STEP_READ];
-  uint16_t result = 0;
-  if (!ReadStep(walk, pointer, bytes, &result)) return result;
-  for (;;) {
-    const FileInfoEntry entry = FileInfoEntry::Decode(bytes);
-    const uint16_t type = EntryType(entry.status);
-    if (type == ENTRY_INVALID) {
-      walk.volume.status = StatusBadStructure;
-      return 1;
-    }
-    walk.counters->allocationBytes += ALLOCATION_ENTRY;
-    if (IsReplaced(entry.status)) {
-      pointer = entry.secondary;
-    } else if (!IsActive(entry.status)) {
-      pointer = entry.next;
-    } else {
-      if (type != ENTRY_FILE_INFO) {
-        walk.volume.status = StatusBadStructure;
-        return 1;
-      }
-      walk.counters->fileBytes += entry.extentLength;
-      walk.counters->fileControlBytes += FILE_INFO_ENTRY;
-      walk.counters->allocationBytes += ALLOCATION_ENTRY;
-      pointer = entry.next;
-    }
-    if (pointer == NO_ENTRY) return 1;
-    if (!ReadStep(walk, pointer, bytes, &result)) return result;
+  uint16_t result = 1;
+  FileInfoEntry entry;
+  const ChainEnd end = FollowChain(
+      EveryEntry(), walk.visited, &pointer, &entry,
+      [&](EntryPointer at, FileInfoEntry* e) { return ReadStep(walk, at, e, &result); },
+      [&](const FileInfoEntry& e) {
+        walk.counters->allocationBytes += ALLOCATION_ENTRY;
+        if (IsReplaced(e.status) || !IsActive(e.status)) return false;
+        // An entry in force of another type ends the walk.
+        if (EntryType(e.status) != ENTRY_FILE_INFO) return true;
+        walk.counters->fileBytes += e.extentLength;
+        walk.counters->fileControlBytes += FILE_INFO_ENTRY;
+        walk.counters->allocationBytes += ALLOCATION_ENTRY;
+        return false;
+      });
+  if (end == ChainEnd::Taken) {
+    walk.volume.status = StatusBadStructure;
+    return 1;
   }
+  return WalkResult(walk, end, result);
 }
 
 // The root entry's own chain is level 1; the contents of the deepest directory the
@@ -83,37 +92,35 @@ uint16_t CountEntries(TreeWalk& walk, EntryPointer pointer) {
     --walk.depth;
     return 1;
   }
-  uint8_t bytes[STEP_READ];
   uint16_t result = 0;
-  if (ReadStep(walk, pointer, bytes, &result)) {
-    for (;;) {
-      // A file information entry keeps its chain pointer at offset 6, where a directory
-      // entry keeps its contents.
-      const DirectoryEntry entry = DirectoryEntry::Decode(bytes);
-      const uint16_t type = EntryType(entry.status);
-      if (type == ENTRY_INVALID) {
-        walk.volume.status = StatusBadStructure;
-        break;
-      }
-      walk.counters->allocationBytes += ALLOCATION_ENTRY;
-      const EntryPointer onward = type == ENTRY_FILE_INFO ? entry.primary : entry.sibling;
-      if (IsReplaced(entry.status)) {
-        pointer = entry.secondary;
-      } else if (!IsActive(entry.status)) {
-        pointer = onward;
-      } else {
-        if (type == ENTRY_DIRECTORY) {
-          walk.counters->directoryBytes += DIRECTORY_ENTRY;
-          if (entry.primary != NO_ENTRY) result = CountEntries(walk, entry.primary);
-        } else if (type == ENTRY_FILE) {
-          walk.counters->fileControlBytes += DIRECTORY_ENTRY;
-          result = CountFiles(walk, entry.primary);
-        }
-        pointer = onward;
-      }
-      if (pointer == NO_ENTRY) break;
-      if (!ReadStep(walk, pointer, bytes, &result)) break;
-    }
+  if (pointer == NO_ENTRY) {
+    // Nothing to read: no block carries the pointer.
+    walk.volume.status = StatusBadStructure;
+    result = 1;
+  } else {
+    DirectoryEntry entry;
+    const ChainEnd end = FollowChain(
+        EveryEntry(), walk.visited, &pointer, &entry,
+        [&](EntryPointer at, DirectoryEntry* e) { return ReadStep(walk, at, e, &result); },
+        [&](const DirectoryEntry& e) {
+          walk.counters->allocationBytes += ALLOCATION_ENTRY;
+          if (IsReplaced(e.status) || !IsActive(e.status)) return false;
+          const uint16_t type = EntryType(e.status);
+          if (type == ENTRY_DIRECTORY) {
+            walk.counters->directoryBytes += DIRECTORY_ENTRY;
+            if (e.primary != NO_ENTRY) result = CountEntries(walk, e.primary);
+          } else if (type == ENTRY_FILE) {
+            walk.counters->fileControlBytes += DIRECTORY_ENTRY;
+            result = CountFiles(walk, e.primary);
+          }
+          return false;
+        },
+        // A file information entry keeps its chain pointer at offset 6, where a directory
+        // entry keeps its contents.
+        [](const DirectoryEntry& e) {
+          return EntryType(e.status) == ENTRY_FILE_INFO ? e.primary : e.sibling;
+        });
+    result = WalkResult(walk, end, result);
   }
   --walk.depth;
   return result;

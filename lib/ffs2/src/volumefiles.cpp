@@ -8,6 +8,7 @@
 
 #include "ffs2/bitclearing.h"
 #include "ffs2/cardpath.h"
+#include "ffs2/chainwalk.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 
@@ -99,28 +100,20 @@ namespace {
 // or the chain is broken; true with `*found` none when the file has no extent.
 bool FindFirstExtentEntry(Ffs2Volume& volume, OpenFile* file, EntryPointer* found,
                           FileInfoEntry* info) {
+  ChainRule rule;
+  rule.offersDeleted = true;
+  rule.offersReplaced = true;
   EntryPointer pointer = file->fileEntry.primary;
-  while (pointer != NO_ENTRY) {
-    if (!file->extentWalk.Visit(pointer)) {
-      volume.status = StatusBadStructure;
-      return false;
-    }
-    FileInfoEntry read;
-    if (!volume.ReadFileInfoEntry(pointer, &read)) return false;
-    const uint16_t type = EntryType(read.status);
-    if (type == ENTRY_INVALID) {
-      volume.status = StatusBadStructure;
-      return false;
-    }
-    if (type == ENTRY_FILE_INFO) {
-      *found = pointer;
-      *info = read;
-      return true;
-    }
-    pointer = IsReplaced(read.status) ? read.secondary : read.next;
+  switch (FollowChain(
+      rule, file->extentWalk, &pointer, info,
+      [&volume](EntryPointer at, FileInfoEntry* e) { return volume.ReadFileInfoEntry(at, e) != 0; },
+      [](const FileInfoEntry& e) { return EntryType(e.status) == ENTRY_FILE_INFO; })) {
+    case ChainEnd::Taken: *found = pointer; return true;
+    case ChainEnd::End: *found = NO_ENTRY; return true;
+    case ChainEnd::Broken: volume.status = StatusBadStructure; return false;
+    case ChainEnd::ReadFailed: return false;
   }
-  *found = NO_ENTRY;
-  return true;
+  return false;
 }
 
 }  // namespace

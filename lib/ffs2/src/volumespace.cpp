@@ -6,6 +6,7 @@
 
 #include "ffs2/bitclearing.h"
 #include "ffs2/blockchoice.h"
+#include "ffs2/chainwalk.h"
 #include "ffs2/entrystatus.h"
 
 namespace ffs2 {
@@ -78,31 +79,22 @@ uint16_t Ffs2Volume::LinkIntoCurrentDirectory(EntryPointer newEntry) {
     LinkFirstChild(&directory, newEntry);
     return WriteDirectoryEntry(directoryPointer, directory);
   }
-  // The last entry of the chain, deleted ones included, each taken as its newest version.
+  // The last entry of the chain, deleted ones included, each taken as its newest version;
+  // a replacement by nothing leaves no version to extend.
+  ChainRule rule;
+  rule.offersDeleted = true;
+  rule.replacedByNothingIsBroken = true;
   ChainGuard guard;
   EntryPointer pointer = directory.primary;
   DirectoryEntry entry;
-  for (;;) {
-    if (!guard.Visit(pointer)) {
-      status = StatusBadStructure;
-      return 0;
-    }
-    if (!ReadDirectoryEntry(pointer, &entry)) return 0;
-    if (EntryType(entry.status) == ENTRY_INVALID) {
-      status = StatusBadStructure;
-      return 0;
-    }
-    if (IsReplaced(entry.status)) {
-      pointer = entry.secondary;
-      if (pointer == NO_ENTRY) {
-        // Replaced by nothing: there is no version to extend.
-        status = StatusBadStructure;
-        return 0;
-      }
-      continue;
-    }
-    if (entry.sibling == NO_ENTRY) break;
-    pointer = entry.sibling;
+  switch (FollowChain(
+      rule, guard, &pointer, &entry,
+      [this](EntryPointer at, DirectoryEntry* e) { return ReadDirectoryEntry(at, e) != 0; },
+      [](const DirectoryEntry& e) { return e.sibling == NO_ENTRY; })) {
+    case ChainEnd::Taken: break;
+    case ChainEnd::End:
+    case ChainEnd::Broken: status = StatusBadStructure; return 0;
+    case ChainEnd::ReadFailed: return 0;
   }
   LinkSibling(&entry, newEntry);
   return WriteDirectoryEntry(pointer, entry);

@@ -3,6 +3,7 @@
 #include "ffs2/ffs2volume.h"
 
 #include "ffs2/bitclearing.h"
+#include "ffs2/chainwalk.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 
@@ -37,29 +38,20 @@ uint16_t Ffs2Volume::StartWalk(EntryPointer directory, DirectoryCursor* cursor,
 uint16_t Ffs2Volume::WalkChain(EntryPointer pointer, DirectoryCursor* cursor,
                                DirectoryEntry* entry) {
   cursor->pointer = NO_ENTRY;
-  while (pointer != NO_ENTRY) {
-    if (!cursor->guard.Visit(pointer)) {
-      status = StatusBadStructure;
-      return 0;
-    }
-    DirectoryEntry read;
-    if (!ReadDirectoryEntry(pointer, &read)) return 0;
-    if (EntryType(read.status) == ENTRY_INVALID) {
-      status = StatusBadStructure;
-      return 0;
-    }
-    if (IsReplaced(read.status)) {
-      pointer = read.secondary;
-    } else if (!IsActive(read.status)) {
-      pointer = read.sibling;
-    } else {
-      cursor->pointer = pointer;
-      cursor->sibling = read.sibling;
-      *entry = read;
-      return 1;
-    }
+  DirectoryEntry read;
+  switch (FollowChain(
+      ChainRule{}, cursor->guard, &pointer, &read,
+      [this](EntryPointer at, DirectoryEntry* e) { return ReadDirectoryEntry(at, e) != 0; },
+      [](const DirectoryEntry&) { return true; })) {
+    case ChainEnd::Taken: break;
+    case ChainEnd::Broken: status = StatusBadStructure; return 0;
+    case ChainEnd::End:
+    case ChainEnd::ReadFailed: return 0;
   }
-  return 0;
+  cursor->pointer = pointer;
+  cursor->sibling = read.sibling;
+  *entry = read;
+  return 1;
 }
 
 EntryPointer Ffs2Volume::FindInDirectory(EntryPointer directory, uint16_t type,
@@ -185,27 +177,18 @@ EntryPointer Ffs2Volume::NextExtent(EntryPointer pointer, ChainGuard* guard, Fil
   status = StatusOk;
   ChainGuard ownGuard;
   if (guard == nullptr) guard = &ownGuard;
-  while (pointer != NO_ENTRY) {
-    if (!guard->Visit(pointer)) {
-      status = StatusBadStructure;
-      return NO_ENTRY;
-    }
-    FileInfoEntry read;
-    if (!ReadFileInfoEntry(pointer, &read)) return NO_ENTRY;
-    if (EntryType(read.status) != ENTRY_FILE_INFO) {
-      status = StatusBadStructure;
-      return NO_ENTRY;
-    }
-    if (IsReplaced(read.status)) {
-      pointer = read.secondary;
-    } else if (IsActive(read.status)) {
-      *info = read;
-      return pointer;
-    } else {
-      pointer = read.next;
-    }
+  ChainRule rule;
+  rule.onlyType = ENTRY_FILE_INFO;
+  FileInfoEntry read;
+  switch (FollowChain(
+      rule, *guard, &pointer, &read,
+      [this](EntryPointer at, FileInfoEntry* e) { return ReadFileInfoEntry(at, e) != 0; },
+      [](const FileInfoEntry&) { return true; })) {
+    case ChainEnd::Taken: *info = read; return pointer;
+    case ChainEnd::End: status = StatusEndOfChain; return NO_ENTRY;
+    case ChainEnd::Broken: status = StatusBadStructure; return NO_ENTRY;
+    case ChainEnd::ReadFailed: return NO_ENTRY;
   }
-  status = StatusEndOfChain;
   return NO_ENTRY;
 }
 
@@ -216,32 +199,22 @@ uint16_t Ffs2Volume::GetDateTimeAttributes(EntryPointer fileEntry, uint16_t* dat
   status = StatusOk;
   ChainGuard guard;
   EntryPointer pointer = fileEntry;
-  while (pointer != NO_ENTRY) {
-    if (!guard.Visit(pointer)) {
-      status = StatusBadStructure;
-      return 0;
-    }
-    // A file entry and a file information entry agree in their first 19 bytes: status,
-    // the pointers at offsets 2, 6 and 10, attributes, time and date.
-    FileInfoEntry read;
-    if (!ReadFileInfoEntry(pointer, &read)) return 0;
-    if (EntryType(read.status) == ENTRY_INVALID) {
-      status = StatusBadStructure;
-      return 0;
-    }
-    if (IsReplaced(read.status)) {
-      pointer = read.secondary;
-    } else if (IsActive(read.status) && HasCurrentDateTime(read.status)) {
-      *date = read.date;
-      *time = read.time;
-      *attributes = read.attributes;
-      return 1;
-    } else {
-      pointer = read.next;
-    }
+  // A file entry and a file information entry agree in their first 19 bytes: status,
+  // the pointers at offsets 2, 6 and 10, attributes, time and date.
+  FileInfoEntry read;
+  switch (FollowChain(
+      ChainRule{}, guard, &pointer, &read,
+      [this](EntryPointer at, FileInfoEntry* e) { return ReadFileInfoEntry(at, e) != 0; },
+      [](const FileInfoEntry& e) { return HasCurrentDateTime(e.status); })) {
+    case ChainEnd::Taken: break;
+    case ChainEnd::End: status = StatusEndOfChain; return 0;
+    case ChainEnd::Broken: status = StatusBadStructure; return 0;
+    case ChainEnd::ReadFailed: return 0;
   }
-  status = StatusEndOfChain;
-  return 0;
+  *date = read.date;
+  *time = read.time;
+  *attributes = read.attributes;
+  return 1;
 }
 
 }  // namespace ffs2

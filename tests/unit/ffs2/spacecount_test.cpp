@@ -25,4 +25,37 @@ TEST(SpaceCount, WhatTheLibraryWritesAddsUp) {
   EXPECT_EQ((counters.fileControlBytes - 33) / 25 * 12 + 6 * 3, counters.allocationBytes);
 }
 
+// The check's walk takes every entry of a directory chain, deleted and replaced ones too,
+// and goes on from a file information entry met there by its pointer at offset 6, as the
+// format links those; the listing goes on by the sibling pointer.
+TEST(SpaceCount, AnInformationEntryInADirectoryChainGoesOnAtOffsetSix) {
+  const std::string tree = "card 4 512\nformat\nfile \\A.TXT\nfile \\B.TXT\nfile \\C.TXT\n";
+  struct Case {
+    const char* name;
+    std::string change;
+    uint32_t fileControlBytes;
+    uint32_t allocationBytes;
+  };
+  const Case cases[] = {
+      // The root, A, B and C.
+      {"sound chain", "", 3 * DirectoryEntry::SIZE, 4 * AllocationEntry::SIZE},
+      // A deleted information entry leads straight to C: B is not met.
+      {"deleted information entry", "set \\A.TXT status=0xFA primary=@\\C.TXT\n",
+       DirectoryEntry::SIZE, 3 * AllocationEntry::SIZE},
+      // Replaced: its replacement is followed, not either onward pointer.
+      {"replaced information entry",
+       "set \\A.TXT status=0xDA primary=@\\B.TXT secondary=@\\C.TXT\n", DirectoryEntry::SIZE,
+       3 * AllocationEntry::SIZE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto volume = ffs2test::MountedVolume(tree + c.change);
+    SpaceCounters counters;
+    ASSERT_EQ(CountTree(*volume, NO_ENTRY, &counters), 1);
+    EXPECT_EQ(volume->status, StatusOk);
+    EXPECT_EQ(counters.fileControlBytes, c.fileControlBytes);
+    EXPECT_EQ(counters.allocationBytes, c.allocationBytes);
+  }
+}
+
 }  // namespace
