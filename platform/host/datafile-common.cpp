@@ -9,12 +9,6 @@ void CloseDataFile(std::FILE* file) {
   std::fclose(file);
 }
 
-void DiscardCreatedDataFile(std::FILE* file, const char* name) {
-  if (file == nullptr) return;
-  CloseDataFile(file);
-  std::remove(name);
-}
-
 uint16_t ReadDataBlock(std::FILE* file, void* buffer, uint16_t count) {
   if (file == nullptr) return 0;
   const size_t moved = std::fread(buffer, 1, count, file);

@@ -16,8 +16,8 @@ namespace {
 // open does not wait, and what follows reads as usual (a FIFO has no length to copy by).
 // A regular file ignores the flag, so only another kind of file has it taken off again.
 // *info: the status of the file opened, a directory refused.
-int OpenForReading(const char* name, int linkFlags, struct stat* info) {
-  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | linkFlags);
+int OpenForReading(const char* name, struct stat* info) {
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   bool usable = ::fstat(fd, info) == 0 && !S_ISDIR(info->st_mode);
   if (usable && !S_ISREG(info->st_mode)) {
@@ -39,12 +39,12 @@ void Unbuffered(std::FILE* stream) {
 // gone meanwhile). A read-only file stays unwritten for every user: the owner's write
 // permission is what the read-only attribute means here, and the superuser would pass
 // over it.
-int OpenExistingForWriting(const char* name, int linkFlags) {
+int OpenExistingForWriting(const char* name) {
   struct stat existing;
   if (::stat(name, &existing) == 0 && S_ISREG(existing.st_mode) &&
       (existing.st_mode & S_IWUSR) == 0)
     return -1;
-  const int fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | linkFlags, 0666);
+  const int fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat info;
   if (::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode)) return fd;
@@ -52,21 +52,30 @@ int OpenExistingForWriting(const char* name, int linkFlags) {
   return -1;
 }
 
-// linkFlags: O_NOFOLLOW, or 0 to follow a link at the name. info: where a read's file
-// status goes.
-uint16_t Open(const char* name, uint16_t forWriting, int linkFlags, std::FILE** file,
-              struct stat* info) {
+// Makes the file and opens it for writing only where the name holds nothing yet. "x" makes
+// the open exclusive, which fails on any entry at the name and so follows no link; "e"
+// closes it on exec. Opened so, the stream needs no call to learn the descriptor's flags,
+// as a stream put on an open descriptor does.
+uint16_t CreateNew(const char* name, std::FILE** file) {
+  std::FILE* stream = std::fopen(name, "w+bxe");
+  *file = stream;
+  if (stream == nullptr) return NO_DATA_FILE;
+  Unbuffered(stream);
+  return static_cast<uint16_t>(::fileno(stream));
+}
+
+// info: where a read's file status goes.
+uint16_t Open(const char* name, uint16_t forWriting, std::FILE** file, struct stat* info) {
   *file = nullptr;
   // A name that holds nothing yet (the usual case of a copy) is made at once: a file just
   // made is a plain writable file and needs no check, and no link was followed to it.
   if (forWriting != 0) {
-    const uint16_t made = CreateDataFile(name, file);
+    const uint16_t made = CreateNew(name, file);
     if (made != NO_DATA_FILE) return made;
   }
   struct stat readInfo;
-  const int fd = forWriting != 0
-                     ? OpenExistingForWriting(name, linkFlags)
-                     : OpenForReading(name, linkFlags, info != nullptr ? info : &readInfo);
+  const int fd = forWriting != 0 ? OpenExistingForWriting(name)
+                                 : OpenForReading(name, info != nullptr ? info : &readInfo);
   if (fd < 0) return NO_DATA_FILE;
   std::FILE* stream = ::fdopen(fd, forWriting != 0 ? "w+b" : "rb");
   if (stream == nullptr) {
@@ -92,25 +101,8 @@ uint16_t FileExists(const char* name) {
   return ::stat(name, &info) == 0 ? 1 : 0;
 }
 
-uint16_t CreateDataFile(const char* name, std::FILE** file) {
-  // "x" makes the open exclusive, which fails on any entry at the name and so follows no
-  // link; "e" closes it on exec. Opened so, the stream needs no call to learn the
-  // descriptor's flags, as a stream put on an open descriptor does.
-  std::FILE* stream = std::fopen(name, "w+bxe");
-  *file = stream;
-  if (stream == nullptr) return NO_DATA_FILE;
-  Unbuffered(stream);
-  return static_cast<uint16_t>(::fileno(stream));
-}
-
 uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
-  return Open(name, forWriting, 0, file, nullptr);
-}
-
-uint16_t OpenDataFileNoFollow(const char* name, uint16_t forWriting, std::FILE** file) {
-  // O_NOFOLLOW fails the open itself when the name is a link: nothing is created or
-  // truncated at the other end, not even by a link that leads nowhere yet.
-  return Open(name, forWriting, O_NOFOLLOW, file, nullptr);
+  return Open(name, forWriting, file, nullptr);
 }
 
 uint32_t GetDataFileLength(std::FILE* file) {
@@ -125,7 +117,7 @@ uint16_t OpenDataFileWithDetails(const char* name, std::FILE** file, uint32_t* l
   *details = DataFileDetails();
   *length = UNKNOWN_FILE_LENGTH;
   struct stat info;
-  const uint16_t descriptor = Open(name, 0, 0, file, &info);
+  const uint16_t descriptor = Open(name, 0, file, &info);
   if (descriptor == NO_DATA_FILE) return NO_DATA_FILE;
   *length = LengthOf(info);
   details->attributes = AttributesOfMode(info.st_mode, name);

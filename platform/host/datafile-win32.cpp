@@ -9,7 +9,6 @@
 #include "host/datafile.h"
 #include "host/fileattributes.h"
 #include "host/filetime.h"
-#include "host/hostlink.h"
 
 namespace host {
 
@@ -33,21 +32,6 @@ uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file) {
   std::setvbuf(stream, nullptr, _IONBF, 0);
   *file = stream;
   return static_cast<uint16_t>(::_fileno(stream));
-}
-
-uint16_t OpenDataFileNoFollow(const char* name, uint16_t forWriting, std::FILE** file) {
-  *file = nullptr;
-  // fopen has no flag that stops at a link: the name's own attributes are asked first.
-  if (IsHostLink(name)) return NO_DATA_FILE;
-  return OpenDataFile(name, forWriting, file);
-}
-
-uint16_t CreateDataFile(const char* name, std::FILE** file) {
-  *file = nullptr;
-  // The run-time's streams have no exclusive create: the name's attributes tell whether
-  // it holds anything (a link included), then the file is opened as for any write.
-  if (FileExists(name) != 0) return NO_DATA_FILE;
-  return OpenDataFileNoFollow(name, 1, file);
 }
 
 uint32_t GetDataFileLength(std::FILE* file) {

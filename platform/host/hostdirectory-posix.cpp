@@ -46,10 +46,6 @@ bool IsDirectoryEntry(const struct dirent& item, const std::string& prefix) {
 
 }  // namespace
 
-uint16_t CreateHostDirectory(const char* path) {
-  return ::mkdir(path, 0777) == 0 ? 1 : 0;
-}
-
 bool ReadHostDirectory(const char* path, std::vector<HostDirectoryEntry>* entries) {
   entries->clear();
   DirectoryStream dir(path);

@@ -45,10 +45,6 @@ bool IsDotEntry(const char* name) {
 
 }  // namespace
 
-uint16_t CreateHostDirectory(const char* path) {
-  return ::CreateDirectoryA(path, nullptr) ? 1 : 0;
-}
-
 bool ReadHostDirectory(const char* path, std::vector<HostDirectoryEntry>* entries) {
   entries->clear();
   std::string prefix = path;

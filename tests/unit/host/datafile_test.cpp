@@ -137,88 +137,19 @@ TEST_F(DataFileTest, AReadOnlyFileIsNeverOpenedForWriting) {
   ASSERT_NE(host::OpenDataFile(Path("kept.bin").c_str(), 0, &file_), host::NO_DATA_FILE);
 }
 
-TEST_F(DataFileTest, NoFollowRefusesALinkAtTheNameAndLeavesBothEnds) {
-  // The copy from a card opens so: a link standing in its target must not carry the
-  // write outside, neither into an existing file nor into a new one where it leads.
-  Write("outside.bin", "outside");
-  std::filesystem::create_directory(Path("outside-dir"));
-  std::filesystem::create_symlink(Path("outside.bin"), Path("to-file"));
-  std::filesystem::create_symlink(Path("never.bin"), Path("to-nothing"));
-  std::filesystem::create_directory_symlink(Path("outside-dir"), Path("to-dir"));
-  for (const char* link : {"to-file", "to-nothing", "to-dir"}) {
-    for (const uint16_t forWriting : {uint16_t{1}, uint16_t{0}}) {
-      std::FILE* file = reinterpret_cast<std::FILE*>(&file_);  // must be overwritten
-      EXPECT_EQ(host::OpenDataFileNoFollow(Path(link).c_str(), forWriting, &file),
-                host::NO_DATA_FILE)
-          << link << " " << forWriting;
-      EXPECT_EQ(file, nullptr) << link;
-      EXPECT_TRUE(std::filesystem::is_symlink(Path(link))) << link;
-    }
-  }
-  EXPECT_EQ(Read("outside.bin"), "outside");
-  EXPECT_FALSE(std::filesystem::exists(Path("never.bin")));
-  EXPECT_TRUE(std::filesystem::is_empty(Path("outside-dir")));
-
-  // A plain name opens as OpenDataFile opens it: created, or truncated.
-  Write("data.bin", "old contents");
-  ASSERT_NE(host::OpenDataFileNoFollow(Path("data.bin").c_str(), 1, &file_), host::NO_DATA_FILE);
-  EXPECT_EQ(host::WriteDataBlock(file_, "new", 3), 1);
-  host::CloseDataFile(file_);
-  file_ = nullptr;
-  EXPECT_EQ(Read("data.bin"), "new");
-  ASSERT_NE(host::OpenDataFileNoFollow(Path("made.bin").c_str(), 1, &file_), host::NO_DATA_FILE);
-  EXPECT_EQ(Read("made.bin"), "");
-}
-
-TEST_F(DataFileTest, CreateMakesOnlyWhereTheNameHoldsNothing) {
-  // The copy from a card asks before it overwrites, and learns from this call whether
-  // there is anything to ask about: every kind of entry at the name must refuse it and
-  // stay as it was, a link (even one that leads nowhere) included.
-  Write("file.bin", "kept");
-  std::filesystem::create_directory(Path("dir"));
-  std::filesystem::create_symlink(Path("file.bin"), Path("to-file"));
-  std::filesystem::create_symlink(Path("never.bin"), Path("to-nothing"));
-  std::filesystem::create_directory_symlink(Path("dir"), Path("to-dir"));
-  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
-  for (const char* name : {"file.bin", "dir", "to-file", "to-nothing", "to-dir", "fifo"}) {
-    std::FILE* file = reinterpret_cast<std::FILE*>(&file_);  // must be overwritten
-    EXPECT_EQ(host::CreateDataFile(Path(name).c_str(), &file), host::NO_DATA_FILE) << name;
-    EXPECT_EQ(file, nullptr) << name;
-  }
-  EXPECT_EQ(Read("file.bin"), "kept");
-  EXPECT_FALSE(std::filesystem::exists(Path("never.bin")));
-  EXPECT_TRUE(std::filesystem::is_empty(Path("dir")));
-  EXPECT_TRUE(std::filesystem::is_symlink(Path("to-nothing")));
-  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo")));
-  std::FILE* file = reinterpret_cast<std::FILE*>(&file_);
-  EXPECT_EQ(host::CreateDataFile(Path("nodir/new.bin").c_str(), &file), host::NO_DATA_FILE);
+TEST_F(DataFileTest, AFreeNameIsMadeAtOnceUnbufferedAndClosedOnExec) {
+  // A name that holds nothing is made in one step; the stream writes straight through,
+  // and the descriptor does not reach a program the run starts.
+  std::FILE* file = reinterpret_cast<std::FILE*>(&file_);  // must be overwritten
+  EXPECT_EQ(host::OpenDataFile(Path("nodir/new.bin").c_str(), 1, &file), host::NO_DATA_FILE);
   EXPECT_EQ(file, nullptr);
-
-  // A free name: a new empty file, written through the stream as OpenDataFile's would be.
-  const uint16_t descriptor = host::CreateDataFile(Path("new.bin").c_str(), &file_);
+  const uint16_t descriptor = host::OpenDataFile(Path("new.bin").c_str(), 1, &file_);
   ASSERT_NE(descriptor, host::NO_DATA_FILE);
   EXPECT_EQ(descriptor, static_cast<uint16_t>(fileno(file_)));
   EXPECT_EQ(Read("new.bin"), "");
   EXPECT_EQ(host::WriteDataBlock(file_, "abc", 3), 1);
   EXPECT_EQ(Read("new.bin"), "abc");  // no stream buffer holds it back
   EXPECT_NE(fcntl(fileno(file_), F_GETFD) & FD_CLOEXEC, 0);
-  host::CloseDataFile(file_);
-  file_ = nullptr;
-  EXPECT_EQ(host::CreateDataFile(Path("new.bin").c_str(), &file), host::NO_DATA_FILE);
-  EXPECT_EQ(Read("new.bin"), "abc");
-}
-
-TEST_F(DataFileTest, ADiscardedFileIsGoneAgain) {
-  std::FILE* file = nullptr;
-  ASSERT_NE(host::CreateDataFile(Path("made.bin").c_str(), &file), host::NO_DATA_FILE);
-  host::DiscardCreatedDataFile(file, Path("made.bin").c_str());
-  EXPECT_FALSE(std::filesystem::exists(Path("made.bin")));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
-                          std::filesystem::directory_iterator()),
-            0);
-  Write("kept.bin", "kept");  // no stream: nothing was made, nothing goes
-  host::DiscardCreatedDataFile(nullptr, Path("kept.bin").c_str());
-  EXPECT_EQ(Read("kept.bin"), "kept");
 }
 
 TEST_F(DataFileTest, LengthsThatDoNotFit32BitsCannotBeTold) {
@@ -371,7 +302,7 @@ TEST_F(DataFileTest, DetailsGivenAtTheCloseReadBackByName) {
   for (const CloseCase& c : cases) {
     const std::string path = Path("written.bin");
     std::FILE* file = nullptr;
-    ASSERT_NE(host::OpenDataFileNoFollow(path.c_str(), 1, &file), host::NO_DATA_FILE);
+    ASSERT_NE(host::OpenDataFile(path.c_str(), 1, &file), host::NO_DATA_FILE);
     ASSERT_EQ(host::WriteDataBlock(file, "contents", 8), 1);
     ASSERT_EQ(fchmod(fileno(file), c.before), 0);
     SetModificationSeconds(path, 86400);
@@ -402,7 +333,7 @@ TEST_F(DataFileTest, DetailsGoToTheFileWrittenNotToWhatTheNameLeadsToAtTheClose)
   SetModificationSeconds(Path("outside.bin"), 86400);
   std::FILE* file = nullptr;
   const std::string path = Path("written.bin");
-  ASSERT_NE(host::OpenDataFileNoFollow(path.c_str(), 1, &file), host::NO_DATA_FILE);
+  ASSERT_NE(host::OpenDataFile(path.c_str(), 1, &file), host::NO_DATA_FILE);
   ASSERT_EQ(host::WriteDataBlock(file, "new", 3), 1);
   ASSERT_EQ(rename(path.c_str(), Path("moved.bin").c_str()), 0);
   ASSERT_EQ(symlink(Path("outside.bin").c_str(), path.c_str()), 0);

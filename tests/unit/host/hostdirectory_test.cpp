@@ -146,19 +146,4 @@ TEST(HostDirectory, LinksCountAsWhatTheyLeadTo) {
                                            });
 }
 
-TEST(HostDirectory, CreateMakesOneLevel) {
-  hosttest::ScratchDirectory dir;
-  const std::string made = dir.path().string() + host::PathSeparator() + "made";
-  EXPECT_NE(host::CreateHostDirectory(made.c_str()), 0);
-  EXPECT_TRUE(fs::is_directory(dir.path() / "made"));
-
-  const std::string file = dir.File("plain.txt");
-  const std::string deep = (dir.path() / "missing" / "deep").string();
-  const std::string underFile = (fs::path(file) / "sub").string();
-  for (const std::string& path : {made, deep, underFile, file})
-    EXPECT_EQ(host::CreateHostDirectory(path.c_str()), 0) << path;
-  EXPECT_FALSE(fs::exists(dir.path() / "missing"));
-  EXPECT_TRUE(fs::is_regular_file(file));
-}
-
 }  // namespace

@@ -54,13 +54,13 @@ std::vector<uint16_t> Keys(std::vector<int> script) {
   return keys;
 }
 
-struct KeyCase {
+struct SequenceCase {
   std::vector<int> bytes;
   std::vector<uint16_t> keys;
 };
 
-void ExpectKeys(const std::vector<KeyCase>& cases) {
-  for (const KeyCase& c : cases) {
+void ExpectSequenceKeys(const std::vector<SequenceCase>& cases) {
+  for (const SequenceCase& c : cases) {
     std::string shown;
     for (int b : c.bytes) shown += b == GAP ? std::string("<gap>") : std::to_string(b) + " ";
     EXPECT_EQ(Keys(c.bytes), c.keys) << shown;
@@ -68,7 +68,7 @@ void ExpectKeys(const std::vector<KeyCase>& cases) {
 }
 
 TEST(KeySequence, OrdinaryKeys) {
-  ExpectKeys({
+  ExpectSequenceKeys({
       {Bytes("a"), {'a'}},
       {Bytes("yN\r"), {'y', 'N', '\r'}},
       {{0x03}, {0x03}},
@@ -79,7 +79,7 @@ TEST(KeySequence, OrdinaryKeys) {
 }
 
 TEST(KeySequence, CursorKeys) {
-  ExpectKeys({
+  ExpectSequenceKeys({
       {Bytes("\x1b[A"), {host::KEY_UP}},
       {Bytes("\x1b[B"), {host::KEY_DOWN}},
       {Bytes("\x1b[C"), {host::KEY_RIGHT}},
@@ -99,7 +99,7 @@ TEST(KeySequence, CursorKeys) {
 }
 
 TEST(KeySequence, NumberedKeys) {
-  ExpectKeys({
+  ExpectSequenceKeys({
       {Bytes("\x1b[1~"), {0xE047}},
       {Bytes("\x1b[2~"), {0xE052}},
       {Bytes("\x1b[3~"), {0xE053}},
@@ -113,7 +113,7 @@ TEST(KeySequence, NumberedKeys) {
 }
 
 TEST(KeySequence, FunctionKeys) {
-  ExpectKeys({
+  ExpectSequenceKeys({
       {Bytes("\x1bOP"), {0x003B}},
       {Bytes("\x1bOS"), {0x003E}},
       {Bytes("\x1b[11~"), {0x003B}},
@@ -128,7 +128,7 @@ TEST(KeySequence, FunctionKeys) {
 }
 
 TEST(KeySequence, EscapeAlone) {
-  ExpectKeys({
+  ExpectSequenceKeys({
       {Bytes("\x1b"), {0x1B}},
       {{0x1B, GAP, 'x'}, {0x1B, 'x'}},
       {Bytes("\x1bx"), {0x1B, 'x'}},
@@ -139,7 +139,7 @@ TEST(KeySequence, EscapeAlone) {
 }
 
 TEST(KeySequence, UnknownSequencesAreOneKeyAndEndCleanly) {
-  ExpectKeys({
+  ExpectSequenceKeys({
       {Bytes("\x1b[99~"), {host::KEY_UNKNOWN_SEQUENCE}},
       {Bytes("\x1b[Z"), {host::KEY_UNKNOWN_SEQUENCE}},
       {Bytes("\x1bOx"), {host::KEY_UNKNOWN_SEQUENCE}},

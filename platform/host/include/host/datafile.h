@@ -18,23 +18,8 @@ uint16_t FileExists(const char* name);
 // NO_DATA_FILE (with *file null) when the open fails; a directory is never opened.
 uint16_t OpenDataFile(const char* name, uint16_t forWriting, std::FILE** file);
 
-// As OpenDataFile, but a symbolic link standing at the name (on Windows: any reparse
-// point) is not followed: the open fails, and neither the link nor what it leads to is
-// touched. For writing into a tree without reaching outside it.
-uint16_t OpenDataFileNoFollow(const char* name, uint16_t forWriting, std::FILE** file);
-
-// Makes the file and opens it as OpenDataFile does for writing, but only where the name
-// holds nothing yet: an entry of any kind there, a link too (even one that leads nowhere),
-// fails the call and stays as it is; *file is then null. Returns the stream's descriptor
-// number or NO_DATA_FILE. Where the host allows, the file is made and opened in one step.
-uint16_t CreateDataFile(const char* name, std::FILE** file);
-
 // Flushes, then closes the stream; a null stream is passed over.
 void CloseDataFile(std::FILE* file);
-
-// Closes a stream CreateDataFile made and removes its file again, for a copy that ends
-// before it begins: the name holds nothing, as before. A null stream is passed over.
-void DiscardCreatedDataFile(std::FILE* file, const char* name);
 
 // What a copy carries with a file besides its bytes: the MS-DOS date and time (filetime.h)
 // and the carried attributes (fileattributes.h).

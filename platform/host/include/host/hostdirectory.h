@@ -8,9 +8,6 @@
 
 namespace host {
 
-// Nonzero when the directory was made; its parent must exist.
-uint16_t CreateHostDirectory(const char* path);
-
 struct HostDirectoryEntry {
   std::string name;       // the name the file system holds
   std::string shortName;  // its 8.3 form: the host's own, else one generated for it

@@ -46,12 +46,13 @@ class TargetDirectory {
   // 1 when something stands at the name (a link counts as what it leads to), else 0.
   uint16_t Holds(const std::string& name) const;
 
-  // As CreateDataFile, inside this directory: the file is made and opened only where the
-  // name holds nothing, a link included.
+  // Makes the file in this directory and opens it as OpenDataFile does for writing, only
+  // where the name holds nothing yet: an entry of any kind there, a link included (even
+  // one that leads nowhere), fails the call and stays as it is.
   uint16_t CreateNewFile(const std::string& name, std::FILE** file) const;
 
-  // As OpenDataFileNoFollow for writing, inside this directory: a plain file at the name
-  // is truncated, a missing one made. A link, a directory, a FIFO, a socket or a device at
+  // Opens the file in this directory for writing, never through a link: a plain file at
+  // the name is truncated, a missing one made. A link, a directory, a FIFO, a socket or a device at
   // the name is not opened for writing (no wait for a reader, nothing reached through it),
   // and a read-only file is not written; the call fails and leaves it as it is.
   uint16_t OpenFileForWriting(const std::string& name, std::FILE** file) const;
