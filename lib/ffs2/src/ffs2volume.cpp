@@ -1,10 +1,14 @@
 // The volume: mounting, the media, and the current path with its changes.
 #include "ffs2/ffs2volume.h"
 
-#include "ffs2/allocationentry.h"
-#include "ffs2/bootrecord.h"
+#include "allocationentry.h"
+#include "blocktrailer.h"
+#include "bootrecord.h"
+#include "directoryindex.h"
 #include "ffs2/cardpath.h"
 #include "ffs2/entrystatus.h"
+#include "mediacache.h"
+#include "structurememo.h"
 
 namespace ffs2 {
 
@@ -14,6 +18,33 @@ namespace {
 constexpr uint32_t MIN_BLOCK_SIZE = BlockTrailer::SIZE + AllocationEntry::SIZE;
 
 }  // namespace
+
+Ffs2Volume::Ffs2Volume(Ffs2Media& media)
+    : media_(media),
+      memo_(std::make_unique<StructureMemo>()),
+      directories_(std::make_unique<DirectoryIndex>()) {}
+
+Ffs2Volume::~Ffs2Volume() = default;
+
+bool Ffs2Volume::PassOverKeptMedia(uint32_t offset, uint32_t length, uint32_t piece) {
+  return pages_ != nullptr && pages_->PassOverKept(offset, length, piece);
+}
+
+void Ffs2Volume::LimitKeptEntries(uint32_t entries) {
+  *directories_ = DirectoryIndex(entries);
+}
+
+void Ffs2Volume::KeepPages() {
+  KeepPages(MediaCache::DEFAULT_PAGE_LIMIT);
+}
+
+RoomIndex* Ffs2Volume::RememberedRooms() {
+  return remember_ ? memo_->Rooms() : nullptr;
+}
+
+bool Ffs2Volume::KeepingChains() const {
+  return remember_ && directories_->Keeping();
+}
 
 uint16_t Ffs2Volume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
   const uint16_t result =
@@ -34,8 +65,8 @@ void Ffs2Volume::ForgetStructures() {
   // The pages go too, for good: media that stopped answering is read as it is.
   pages_.reset();
   pageLimit_ = 0;
-  memo_.Reset(0, blockSize_);
-  directories_.Clear();
+  memo_->Reset(0, blockSize_);
+  directories_->Clear();
 }
 
 uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
@@ -54,8 +85,8 @@ uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
         pageLimit_);
   // A block too small for its own trailer cannot hold the format at all.
   blockCount_ = blockSize < MIN_BLOCK_SIZE ? 0 : mediaSize / blockSize;
-  memo_.Reset(remember_ ? blockCount_ : 0, blockSize);
-  directories_.Clear();
+  memo_->Reset(remember_ ? blockCount_ : 0, blockSize);
+  directories_->Clear();
   for (uint32_t block = 0; block < blockCount_; ++block) {
     EntryPointer root = NO_ENTRY;
     if (BlockHoldsBootRecord(block, &root)) {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <new>
 
-#include "ffs2/bitclearing.h"
+#include "bitclearing.h"
+#include "chainwalk.h"
 #include "ffs2/cardpath.h"
-#include "ffs2/chainwalk.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 

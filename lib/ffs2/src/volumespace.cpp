@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "ffs2/bitclearing.h"
-#include "ffs2/blockchoice.h"
-#include "ffs2/chainwalk.h"
+#include "bitclearing.h"
+#include "blockchoice.h"
+#include "chainwalk.h"
 #include "ffs2/entrystatus.h"
 
 namespace ffs2 {

@@ -2,8 +2,9 @@
 // date, time and attributes of a file.
 #include "ffs2/ffs2volume.h"
 
-#include "ffs2/bitclearing.h"
-#include "ffs2/chainwalk.h"
+#include "bitclearing.h"
+#include "chainwalk.h"
+#include "directoryindex.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 
@@ -73,7 +74,7 @@ EntryPointer Ffs2Volume::FindInDirectory(EntryPointer directory, uint16_t type,
 // and only read on from where that walk stopped; its names are found without a walk.
 // The steps and their failures are those of WalkChain and StartWalk.
 DirectoryChain* Ffs2Volume::KeptChain(EntryPointer directory) {
-  if (DirectoryChain* kept = directories_.Find(directory)) return kept;
+  if (DirectoryChain* kept = directories_->Find(directory)) return kept;
   DirectoryEntry head;
   EntryPlace place;
   if (!ReadDirectoryEntryAt(directory, &head, &place)) return nullptr;
@@ -81,7 +82,7 @@ DirectoryChain* Ffs2Volume::KeptChain(EntryPointer directory) {
     status = StatusBadStructure;
     return nullptr;
   }
-  return directories_.Start(directory, place, head);
+  return directories_->Start(directory, place, head);
 }
 
 bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
@@ -93,7 +94,7 @@ bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
   // A chain that gave up entries cannot tell whether the walk came back to one of them;
   // a chain longer than the card can hold did, and the walk from the start finds where.
   if (chain->Position() >= mediaSize_ / (DirectoryEntry::SIZE + AllocationEntry::SIZE)) {
-    directories_.Drop(chain->Head());
+    directories_->Drop(chain->Head());
     return false;
   }
   DirectoryEntry read;
@@ -104,7 +105,7 @@ bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
     return false;
   }
   // A failed read may have ended remembering, and the chain with it.
-  return remember_ && directories_.Append(chain, pointer, place, read);
+  return remember_ && directories_->Append(chain, pointer, place, read);
 }
 
 bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const std::string& name,
@@ -117,7 +118,7 @@ bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const st
   *found = chain->FindNamed(type, name, extension);
   while (*found == NO_ENTRY && !chain->Complete()) {
     // A chain given up on the way leaves the answer to the walk.
-    if (!ExtendChain(chain)) return KeepingChains() && directories_.Find(directory) != nullptr;
+    if (!ExtendChain(chain)) return KeepingChains() && directories_->Find(directory) != nullptr;
     const ChainNode& node = chain->Nodes().back();
     const DirectoryEntry& entry = node.entry;
     if (IsActive(entry.status) && !IsReplaced(entry.status) && EntryType(entry.status) == type &&

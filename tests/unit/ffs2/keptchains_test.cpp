@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ffs2/bitclearing.h"
+#include "bitclearing.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/volumefixture.h"
 #include "rememberingvolume.h"

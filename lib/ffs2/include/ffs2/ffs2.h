@@ -14,7 +14,7 @@
 #include "ffs2/ffs2volume.h"
 #include "ffs2/formatwriters.h"
 #include "ffs2/listingwalk.h"
-#include "ffs2/mediacache.h"
+#include "ffs2/memorymedia.h"
 #include "ffs2/openfile.h"
 #include "ffs2/spacecount.h"
 

@@ -11,20 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "ffs2/blockspace.h"
-#include "ffs2/blocktrailer.h"
 #include "ffs2/chainguard.h"
 #include "ffs2/directoryentry.h"
-#include "ffs2/directoryindex.h"
 #include "ffs2/entrypointer.h"
 #include "ffs2/ffs2media.h"
 #include "ffs2/ffs2status.h"
 #include "ffs2/fileinfoentry.h"
-#include "ffs2/mediacache.h"
 #include "ffs2/openfiletable.h"
-#include "ffs2/structurememo.h"
 
 namespace ffs2 {
+
+// What the volume keeps about the card lies inside the library (src/).
+struct BlockSpace;
+struct BlockTrailer;
+struct EntryPlace;
+class DirectoryChain;
+class DirectoryIndex;
+class MediaCache;
+class RoomIndex;
+class StructureMemo;
 
 // Directory levels the current path holds, the root included.
 constexpr uint16_t PATH_LIMIT = 266;
@@ -39,7 +44,8 @@ struct DirectoryCursor {
 class Ffs2Volume {
  public:
   // The media must outlive the volume.
-  explicit Ffs2Volume(Ffs2Media& media) : media_(media) {}
+  explicit Ffs2Volume(Ffs2Media& media);
+  ~Ffs2Volume();
   Ffs2Volume(const Ffs2Volume&) = delete;
   Ffs2Volume& operator=(const Ffs2Volume&) = delete;
 
@@ -54,9 +60,7 @@ class Ffs2Volume {
   // True when every byte of the range is in the page cache: then what reads of
   // `piece`-byte pieces from the top of the range down would have done to it is done, and
   // the media is asked for nothing (MediaCache::PassOverKept). False without a cache.
-  bool PassOverKeptMedia(uint32_t offset, uint32_t length, uint32_t piece) {
-    return pages_ != nullptr && pages_->PassOverKept(offset, length, piece);
-  }
+  bool PassOverKeptMedia(uint32_t offset, uint32_t length, uint32_t piece);
 
   // The last problem met (Ffs2Status).
   uint32_t status = StatusOk;
@@ -68,11 +72,12 @@ class Ffs2Volume {
   void RememberStructures() { remember_ = true; }
   // The most directory entries the chains kept may hold (see directoryindex.h); for tests
   // of what happens past it.
-  void LimitKeptEntries(uint32_t entries) { directories_ = DirectoryIndex(entries); }
+  void LimitKeptEntries(uint32_t entries);
   // From the next mount on, the pages read from the media are kept (at most pageLimit of
   // them) in the volume's page cache, and every read and write goes through it. Only for
-  // media no one else writes meanwhile.
-  void KeepPages(uint32_t pageLimit = MediaCache::DEFAULT_PAGE_LIMIT) { pageLimit_ = pageLimit; }
+  // media no one else writes meanwhile. Without a limit, MediaCache::DEFAULT_PAGE_LIMIT.
+  void KeepPages();
+  void KeepPages(uint32_t pageLimit) { pageLimit_ = pageLimit; }
   // The page cache, or null.
   const MediaCache* Pages() const { return pages_.get(); }
   // Reads the card again for everything from here on.
@@ -146,7 +151,7 @@ class Ffs2Volume {
   // --- Allocation's index of block room ---
   // Kept with the remembered structures; null while the volume reads the card again for
   // everything.
-  RoomIndex* RememberedRooms() { return remember_ ? memo_.Rooms() : nullptr; }
+  RoomIndex* RememberedRooms();
 
  private:
   enum class Lookup { Found, Absent, ReadFailed };
@@ -174,7 +179,7 @@ class Ffs2Volume {
   uint16_t LinkExtent(OpenFile* file, EntryPointer info);
 
   // --- Directory chains kept while structures are remembered (volumewalks.cpp) ---
-  bool KeepingChains() const { return remember_ && directories_.Keeping(); }
+  bool KeepingChains() const;
   // The kept chain of `directory`, started from its entry when there is none; null when
   // that entry cannot be read or is no directory (status as a walk would leave it), or
   // nothing is kept.
@@ -204,11 +209,11 @@ class Ffs2Volume {
   bool remember_ = false;
   uint32_t pageLimit_ = 0;  // pages kept from the next mount on; 0: none
   std::unique_ptr<MediaCache> pages_;
-  StructureMemo memo_;
+  std::unique_ptr<StructureMemo> memo_;
   std::vector<uint8_t> checkBuffer_;  // bytes read to check that they are erased
 
   // The directory chains walked so far, while structures are remembered.
-  DirectoryIndex directories_;
+  std::unique_ptr<DirectoryIndex> directories_;
 };
 
 }  // namespace ffs2
