@@ -12,9 +12,10 @@ namespace ffs2 {
 
 // Walking a directory's chain: replaced entries are read as their replacement, deleted
 // entries are passed over, an invalid entry ends the walk.
-uint16_t Ffs2Volume::FirstEntry(DirectoryCursor* cursor, DirectoryEntry* entry) {
+uint16_t Ffs2Volume::FirstEntry(EntryPointer directory, DirectoryCursor* cursor,
+                                DirectoryEntry* entry) {
   status = StatusOk;
-  return StartWalk(CurrentDirectory(), cursor, entry);
+  return StartWalk(directory, cursor, entry);
 }
 
 uint16_t Ffs2Volume::NextEntry(DirectoryCursor* cursor, DirectoryEntry* entry) {
@@ -128,12 +129,12 @@ bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const st
   return true;
 }
 
-uint16_t Ffs2Volume::LinkNewEntry(EntryPointer newEntry) {
+uint16_t Ffs2Volume::LinkNewEntry(EntryPointer directory, EntryPointer newEntry) {
   if (KeepingChains()) {
     // Anything but a chain that ends in its last entry is left to the walk from the start,
     // with the status it would find.
     const uint32_t before = status;
-    DirectoryChain* chain = KeptChain(CurrentDirectory());
+    DirectoryChain* chain = KeptChain(directory);
     while (chain != nullptr && !chain->Complete())
       if (!ExtendChain(chain)) chain = nullptr;
     if (chain != nullptr && chain->EndsInLastEntry()) {
@@ -145,13 +146,13 @@ uint16_t Ffs2Volume::LinkNewEntry(EntryPointer newEntry) {
     }
     status = before;
   }
-  return LinkIntoCurrentDirectory(newEntry);
+  return LinkIntoDirectory(directory, newEntry);
 }
 
-// Looking up a file by its path, the current directory kept.
-EntryPointer Ffs2Volume::FindFile(const char* pathText) {
+// Looking up a file by its path.
+EntryPointer Ffs2Volume::FindFile(const DirectoryPath& from, const char* pathText) {
   status = StatusOk;
-  SavePath();
+  DirectoryPath where = from;
   const std::string path(pathText);
   std::string fileName = path;
   const size_t slash = path.rfind('\\');
@@ -159,18 +160,15 @@ EntryPointer Ffs2Volume::FindFile(const char* pathText) {
     // The backslash stays with the directory part: "\NAME" is looked up in the root.
     const std::string directory = path.substr(0, slash + 1);
     fileName = path.substr(slash + 1);
-    if (!ChangeDirectory(directory.c_str())) {
+    if (!ChangeDirectory(&where, directory.c_str())) {
       if (status == StatusOk) status = StatusNotFound;
-      RestorePath();
       return NO_ENTRY;
     }
   }
   const size_t dot = fileName.rfind('.');
   const std::string name = fileName.substr(0, dot);
   const std::string extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
-  const EntryPointer found = FindInDirectory(CurrentDirectory(), ENTRY_FILE, name, extension);
-  RestorePath();
-  return found;
+  return FindInDirectory(where.Current(), ENTRY_FILE, name, extension);
 }
 
 // The step from one extent of a file to the next one in force.

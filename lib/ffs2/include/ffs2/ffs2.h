@@ -6,6 +6,7 @@
 #include "ffs2/cardpath.h"
 #include "ffs2/chainguard.h"
 #include "ffs2/directoryentry.h"
+#include "ffs2/directorypath.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrypointer.h"
 #include "ffs2/entrystatus.h"
