@@ -31,11 +31,13 @@ template <typename Volume>
 ffs2test::ExerciseResult Exercise(Volume& volume, const ffs2fuzz::FuzzInput& input) {
   if (volume.MountImage(input.blockSize) == 0) return {};
   IgnoredLines lines;
-  WalkListing(volume, lines);
+  WalkListing(volume, volume.RootDirectory(), lines);
   SpaceCounters counters;
   CountTree(volume, NO_ENTRY, &counters);
   ffs2test::VolumeExercise exercise(volume);
-  exercise.onDirectory = [&lines](Ffs2Volume& entered) { WalkListing(entered, lines); };
+  exercise.onDirectory = [&lines](Ffs2Volume& entered, EntryPointer directory) {
+    WalkListing(entered, directory, lines);
+  };
   return exercise.Run(input.writes);
 }
 

@@ -41,22 +41,22 @@ uint16_t CardToHostCopy::CopyTree(const host::TargetDirectory* parent,
     result = 1;
   }
   if (!cardDirectory.empty()) {
-    result = volume_.ChangeDirectory(cardDirectory.c_str());
+    result = volume_.ChangeDirectory(&here_, cardDirectory.c_str());
     if (result == 0) ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {cardDirectory.c_str()});
   }
   // A directory met a second time (a chain that leads back into the tree, or a second
   // directory of the same name) is not walked again: the copy of any card ends.
-  const bool firstVisit = entered_.Visit(volume_.CurrentDirectory());
+  const bool firstVisit = entered_.Visit(here_.Current());
   if (firstVisit) {
     ffs2::DirectoryCursor cursor;
     ffs2::DirectoryEntry entry;
-    for (uint16_t found = volume_.FirstEntry(&cursor, &entry); found != 0;
+    for (uint16_t found = volume_.FirstEntry(here_.Current(), &cursor, &entry); found != 0;
          found = volume_.NextEntry(&cursor, &entry)) {
       CopyEntry(entry, directory, hostDirectory);
       result = 1;
     }
   }
-  if (!cardDirectory.empty()) result = volume_.ChangeDirectory("..");
+  if (!cardDirectory.empty()) result = volume_.ChangeDirectory(&here_, "..");
   return firstVisit ? result : 0;
 }
 
@@ -102,7 +102,7 @@ uint16_t CardToHostCopy::CopyFileFromCard(const host::TargetDirectory& directory
     volume_.status = ffs2::StatusNoMemory;
     return 0;
   }
-  const uint16_t handle = volume_.OpenCardFile(cardName.c_str());
+  const uint16_t handle = volume_.OpenCardFile(here_, cardName.c_str());
   if (handle == ffs2::NO_FILE_HANDLE) {
     directory.DiscardCreatedFile(made, cardName);
     ShowMessage(MSG_CANNOT_OPEN_TO_READ, {cardName.c_str()});

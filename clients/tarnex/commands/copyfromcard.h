@@ -24,9 +24,10 @@ void CopyFromCard(const CopyFromCardOptions& options, const RunContext& run);
 // directories lead back into each other is copied once and not without end.
 class CardToHostCopy {
  public:
-  CardToHostCopy(ffs2::Ffs2Volume& volume, const RunContext& run) : volume_(volume), run_(run) {}
+  CardToHostCopy(ffs2::Ffs2Volume& volume, const RunContext& run)
+      : volume_(volume), run_(run), here_(volume.RootPath()) {}
 
-  // Copies the card directory (empty: the current one) into the host directory, which is
+  // Copies the card directory (empty: the one the copy is in) into the host directory, which is
   // made when missing. 1 on success, 0 on failure. Below the top, a symbolic link at the
   // host directory's place is not entered: it ends the run as a directory not made would.
   // Every directory entered is held open, and what is inside is reached through it.
@@ -54,5 +55,6 @@ class CardToHostCopy {
   ffs2::Ffs2Volume& volume_;
   RunContext run_;
   ffs2::ChainGuard entered_;
+  ffs2::DirectoryPath here_;           // the card directory the copy is in
   std::unique_ptr<uint8_t[]> buffer_;  // the pieces of the files on their way, made once
 };

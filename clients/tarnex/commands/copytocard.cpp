@@ -28,12 +28,12 @@ void CopyToCard(const CopyToCardOptions& options, const RunContext& run) {
 
 uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
                                         const std::string& cardDirectory) {
-  if (!cardDirectory.empty() && volume_.ChangeDirectory(cardDirectory.c_str()) == 0) {
+  if (!cardDirectory.empty() && volume_.ChangeDirectory(&here_, cardDirectory.c_str()) == 0) {
     // Making a directory upper-cases the name it is given; from then on it reads so.
     const std::string made = ffs2::UpperCasePath(cardDirectory);
-    if (volume_.MakeCardDirectory(made.c_str()) == 0)
+    if (volume_.MakeCardDirectory(here_, made.c_str()) == 0)
       ShowMessageAndStop(MSG_CANNOT_CREATE_CARD_DIRECTORY, {made.c_str()});
-    if (volume_.ChangeDirectory(made.c_str()) == 0)
+    if (volume_.ChangeDirectory(&here_, made.c_str()) == 0)
       ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {made.c_str()});
   }
   std::vector<host::HostDirectoryEntry> entries;
@@ -48,7 +48,7 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
     if (!CopySilent(run_)) Output->Print("'%s'. Copying...\n", place.shown.c_str());
     if (entry.isDirectory) {
       PrintCopyResult(run_, cardName, CopyTreeToCard(place, cardName));
-    } else if (volume_.FindFile(cardName.c_str()) != ffs2::NO_ENTRY) {
+    } else if (volume_.FindFile(here_, cardName.c_str()) != ffs2::NO_ENTRY) {
       if (!CopySilent(run_))
         Output->Print("File '%s' already exists. Skipped ...\n", cardName.c_str());
     } else {
@@ -56,7 +56,7 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
     }
   }
   if (cardDirectory.empty()) return 0;
-  return volume_.ChangeDirectory("..");
+  return volume_.ChangeDirectory(&here_, "..");
 }
 
 uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::string& cardName) {
@@ -77,8 +77,8 @@ uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::st
     host::CloseDataFile(file);
     return 0;
   }
-  const uint16_t handle =
-      volume_.CreateCardFile(cardName.c_str(), details.attributes, details.date, details.time);
+  const uint16_t handle = volume_.CreateCardFile(here_, cardName.c_str(), details.attributes,
+                                                 details.date, details.time);
   if (handle == ffs2::NO_FILE_HANDLE) {
     ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {cardName.c_str()});
     host::CloseDataFile(file);

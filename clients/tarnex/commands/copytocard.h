@@ -26,10 +26,11 @@ struct HostPlace {
 
 class HostToCardCopy {
  public:
-  HostToCardCopy(ffs2::Ffs2Volume& volume, const RunContext& run) : volume_(volume), run_(run) {}
+  HostToCardCopy(ffs2::Ffs2Volume& volume, const RunContext& run)
+      : volume_(volume), run_(run), here_(volume.RootPath()) {}
 
-  // Copies the host directory's entries into the card directory (empty: the current
-  // one), which is made when missing. Nonzero on success.
+  // Copies the host directory's entries into the card directory (empty: the one the copy is
+  // in), which is made when missing. Nonzero on success.
   uint16_t CopyTreeToCard(const HostPlace& hostDirectory, const std::string& cardDirectory);
   // 1 when the whole file was copied.
   uint16_t CopyFileToCard(const HostPlace& hostPath, const std::string& cardName);
@@ -37,4 +38,5 @@ class HostToCardCopy {
  private:
   ffs2::Ffs2Volume& volume_;
   RunContext run_;
+  ffs2::DirectoryPath here_;  // the card directory the copy is in
 };

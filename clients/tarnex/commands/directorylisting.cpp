@@ -63,14 +63,15 @@ void ListFfs2Directory(const DirectoryListingOptions& options, const RunContext&
   CardVolume card(options.target);
   if (card.Mount() == 0) return;
   const char* path = options.cardPath.c_str();
-  if (path[0] != '\0' && card.Volume().ChangeDirectory(path) == 0)
+  ffs2::DirectoryPath listed = card.Volume().RootPath();
+  if (path[0] != '\0' && card.Volume().ChangeDirectory(&listed, path) == 0)
     ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {path});
-  ListCurrentDirectory(card.Volume(), run);
+  ListDirectory(card.Volume(), listed.Current(), run);
 }
 
-void ListCurrentDirectory(ffs2::Ffs2Volume& volume, const RunContext& run) {
+void ListDirectory(ffs2::Ffs2Volume& volume, ffs2::EntryPointer directory, const RunContext& run) {
   ListingLines lines(run);
-  const ffs2::ListingCounts counts = ffs2::WalkListing(volume, lines);
+  const ffs2::ListingCounts counts = ffs2::WalkListing(volume, directory, lines);
   if (lines.Silent()) return;
   if (counts.directories != 0) {
     Output->Print("%d subdirectories in directory\n", counts.directories);

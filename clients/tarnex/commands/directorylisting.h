@@ -16,5 +16,5 @@ struct DirectoryListingOptions {
 };
 
 void ListFfs2Directory(const DirectoryListingOptions& options, const RunContext& run);
-// The lines of the volume's current directory and the two count lines.
-void ListCurrentDirectory(ffs2::Ffs2Volume& volume, const RunContext& run);
+// The lines of a directory of the volume and the two count lines.
+void ListDirectory(ffs2::Ffs2Volume& volume, ffs2::EntryPointer directory, const RunContext& run);

@@ -1,6 +1,6 @@
-#include "ffs2/allocationentry.h"
+#include "allocationentry.h"
 
-#include "ffs2/blocktrailer.h"
+#include "blocktrailer.h"
 #include "recordbytes.h"
 
 namespace ffs2 {

@@ -1,4 +1,4 @@
-#include "ffs2/bitclearing.h"
+#include "bitclearing.h"
 
 #include <cstring>
 

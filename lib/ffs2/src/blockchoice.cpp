@@ -1,9 +1,9 @@
-#include "ffs2/blockchoice.h"
+#include "blockchoice.h"
 
 #include <vector>
 
 #include "ffs2/ffs2volume.h"
-#include "ffs2/roomindex.h"
+#include "roomindex.h"
 
 namespace ffs2 {
 

@@ -1,8 +1,8 @@
-#include "ffs2/blockspace.h"
+#include "blockspace.h"
 
 #include <algorithm>
 
-#include "ffs2/bitclearing.h"
+#include "bitclearing.h"
 #include "ffs2/ffs2volume.h"
 
 namespace ffs2 {

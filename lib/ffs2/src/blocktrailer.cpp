@@ -1,4 +1,4 @@
-#include "ffs2/blocktrailer.h"
+#include "blocktrailer.h"
 
 #include "recordbytes.h"
 

@@ -1,4 +1,4 @@
-#include "ffs2/bootrecord.h"
+#include "bootrecord.h"
 
 #include "recordbytes.h"
 

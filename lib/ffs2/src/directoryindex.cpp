@@ -1,12 +1,12 @@
-#include "ffs2/directoryindex.h"
+#include "directoryindex.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
 
-#include "ffs2/allocationentry.h"
-#include "ffs2/blocktrailer.h"
+#include "allocationentry.h"
+#include "blocktrailer.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 

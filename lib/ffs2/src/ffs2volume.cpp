@@ -1,10 +1,14 @@
 // The volume: mounting, the media, and the current path with its changes.
 #include "ffs2/ffs2volume.h"
 
-#include "ffs2/allocationentry.h"
-#include "ffs2/bootrecord.h"
+#include "allocationentry.h"
+#include "blocktrailer.h"
+#include "bootrecord.h"
+#include "directoryindex.h"
 #include "ffs2/cardpath.h"
 #include "ffs2/entrystatus.h"
+#include "mediacache.h"
+#include "structurememo.h"
 
 namespace ffs2 {
 
@@ -14,6 +18,33 @@ namespace {
 constexpr uint32_t MIN_BLOCK_SIZE = BlockTrailer::SIZE + AllocationEntry::SIZE;
 
 }  // namespace
+
+Ffs2Volume::Ffs2Volume(Ffs2Media& media)
+    : media_(media),
+      memo_(std::make_unique<StructureMemo>()),
+      directories_(std::make_unique<DirectoryIndex>()) {}
+
+Ffs2Volume::~Ffs2Volume() = default;
+
+bool Ffs2Volume::PassOverKeptMedia(uint32_t offset, uint32_t length, uint32_t piece) {
+  return pages_ != nullptr && pages_->PassOverKept(offset, length, piece);
+}
+
+void Ffs2Volume::LimitKeptEntries(uint32_t entries) {
+  *directories_ = DirectoryIndex(entries);
+}
+
+void Ffs2Volume::KeepPages() {
+  KeepPages(MediaCache::DEFAULT_PAGE_LIMIT);
+}
+
+RoomIndex* Ffs2Volume::RememberedRooms() {
+  return remember_ ? memo_->Rooms() : nullptr;
+}
+
+bool Ffs2Volume::KeepingChains() const {
+  return remember_ && directories_->Keeping();
+}
 
 uint16_t Ffs2Volume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
   const uint16_t result =
@@ -34,15 +65,15 @@ void Ffs2Volume::ForgetStructures() {
   // The pages go too, for good: media that stopped answering is read as it is.
   pages_.reset();
   pageLimit_ = 0;
-  memo_.Reset(0, blockSize_);
-  directories_.Clear();
+  memo_->Reset(0, blockSize_);
+  directories_->Clear();
 }
 
 uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
   mediaSize_ = mediaSize;
   blockSize_ = blockSize;
-  pathCount_ = 0;
-  savedPathCount_ = 0;
+  mounted_ = false;
+  root_ = NO_ENTRY;
   openFiles_.Clear();
   pages_.reset();
   if (pageLimit_ != 0)
@@ -54,13 +85,13 @@ uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
         pageLimit_);
   // A block too small for its own trailer cannot hold the format at all.
   blockCount_ = blockSize < MIN_BLOCK_SIZE ? 0 : mediaSize / blockSize;
-  memo_.Reset(remember_ ? blockCount_ : 0, blockSize);
-  directories_.Clear();
+  memo_->Reset(remember_ ? blockCount_ : 0, blockSize);
+  directories_->Clear();
   for (uint32_t block = 0; block < blockCount_; ++block) {
     EntryPointer root = NO_ENTRY;
     if (BlockHoldsBootRecord(block, &root)) {
-      path_[0] = root;
-      pathCount_ = 1;
+      root_ = root;
+      mounted_ = true;
       return 1;
     }
   }
@@ -94,22 +125,12 @@ bool Ffs2Volume::BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirector
   return true;
 }
 
-void Ffs2Volume::SavePath() {
-  savedPath_ = path_;
-  savedPathCount_ = pathCount_;
-}
-
-void Ffs2Volume::RestorePath() {
-  path_ = savedPath_;
-  pathCount_ = savedPathCount_;
-}
-
-EntryPointer Ffs2Volume::CurrentDirectory() const {
-  return pathCount_ == 0 ? NO_ENTRY : path_[pathCount_ - 1];
+DirectoryPath Ffs2Volume::RootPath() const {
+  return mounted_ ? DirectoryPath::AtRoot(root_) : DirectoryPath();
 }
 
 EntryPointer Ffs2Volume::RootDirectory() const {
-  return pathCount_ == 0 ? NO_ENTRY : path_[0];
+  return mounted_ ? root_ : NO_ENTRY;
 }
 
 namespace {
@@ -123,39 +144,34 @@ size_t RootPrefixLength(const std::string& path) {
 
 }  // namespace
 
-uint16_t Ffs2Volume::ChangeDirectory(const char* pathText) {
+uint16_t Ffs2Volume::ChangeDirectory(DirectoryPath* where, const char* pathText) {
   const std::string path = UpperCasePath(pathText);
   size_t start = RootPrefixLength(path);
-  if (start != 0) pathCount_ = pathCount_ == 0 ? 0 : 1;
+  if (start != 0) where->BackToRoot();
   while (start < path.size()) {
     size_t end = path.find('\\', start);
     if (end == std::string::npos) end = path.size();
     const std::string component = path.substr(start, end - start);
     if (component.empty()) break;
-    if (!EnterComponent(component)) return 0;
+    if (!EnterComponent(where, component)) return 0;
     start = end + 1;
   }
   return 1;
 }
 
-bool Ffs2Volume::EnterComponent(const std::string& component) {
+bool Ffs2Volume::EnterComponent(DirectoryPath* where, const std::string& component) {
   if (component == ".") return true;
-  if (component == "..") {
-    if (pathCount_ <= 1) return false;
-    --pathCount_;
-    return true;
-  }
-  if (pathCount_ == 0) return false;
+  if (component == "..") return where->Up();
+  if (where->Count() == 0) return false;
   const size_t dot = component.find('.');
   const std::string name = component.substr(0, dot);
   const std::string extension = dot == std::string::npos ? "" : component.substr(dot + 1);
-  const EntryPointer found = FindInDirectory(CurrentDirectory(), ENTRY_DIRECTORY, name, extension);
+  const EntryPointer found = FindInDirectory(where->Current(), ENTRY_DIRECTORY, name, extension);
   if (found == NO_ENTRY) return false;
-  if (pathCount_ >= PATH_LIMIT) {
+  if (!where->Enter(found)) {
     status = StatusNoMemory;
     return false;
   }
-  path_[pathCount_++] = found;
   return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "ffs2/allocationentry.h"
-#include "ffs2/blocktrailer.h"
-#include "ffs2/bootrecord.h"
+#include "allocationentry.h"
+#include "blocktrailer.h"
+#include "bootrecord.h"
 #include "ffs2/directoryentry.h"
 #include "ffs2/entrystatus.h"
 

@@ -1,4 +1,4 @@
-#include "ffs2/givenupsketch.h"
+#include "givenupsketch.h"
 
 #include <functional>
 #include <string>

@@ -4,11 +4,11 @@
 
 namespace ffs2 {
 
-ListingCounts WalkListing(Ffs2Volume& volume, ListingReceiver& receiver) {
+ListingCounts WalkListing(Ffs2Volume& volume, EntryPointer directory, ListingReceiver& receiver) {
   ListingCounts counts;
   DirectoryCursor cursor;
   DirectoryEntry entry;
-  for (uint16_t found = volume.FirstEntry(&cursor, &entry); found != 0;
+  for (uint16_t found = volume.FirstEntry(directory, &cursor, &entry); found != 0;
        found = volume.NextEntry(&cursor, &entry)) {
     switch (EntryType(entry.status)) {
       case ENTRY_DIRECTORY:

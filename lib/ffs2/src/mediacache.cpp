@@ -1,9 +1,9 @@
-#include "ffs2/mediacache.h"
+#include "mediacache.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "ffs2/bitclearing.h"
+#include "bitclearing.h"
 
 namespace ffs2 {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ffs2/bitclearing.h"
+#include "bitclearing.h"
 
 namespace ffs2 {
 

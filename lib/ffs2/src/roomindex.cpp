@@ -1,4 +1,4 @@
-#include "ffs2/roomindex.h"
+#include "roomindex.h"
 
 #include <algorithm>
 

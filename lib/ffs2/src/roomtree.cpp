@@ -1,4 +1,4 @@
-#include "ffs2/roomtree.h"
+#include "roomtree.h"
 
 #include <algorithm>
 

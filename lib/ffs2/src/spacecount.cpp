@@ -1,8 +1,8 @@
 #include "ffs2/spacecount.h"
 
-#include "ffs2/allocationentry.h"
+#include "allocationentry.h"
+#include "chainwalk.h"
 #include "ffs2/chainguard.h"
-#include "ffs2/chainwalk.h"
 #include "ffs2/directoryentry.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/fileinfoentry.h"

@@ -1,4 +1,4 @@
-#include "ffs2/structurememo.h"
+#include "structurememo.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <new>
 
-#include "ffs2/bitclearing.h"
+#include "bitclearing.h"
+#include "chainwalk.h"
 #include "ffs2/cardpath.h"
-#include "ffs2/chainwalk.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 
@@ -26,25 +26,24 @@ bool NameCanBeStored(const SplitCardPath& split, const std::string& component) {
 
 }  // namespace
 
-// On success the current directory is the new entry's parent and the caller restores the
-// saved path; on failure (StatusNotFound) the path is already restored.
-bool Ffs2Volume::PrepareNewEntry(const char* pathText, DirectoryEntry* entry) {
+// On failure, StatusNotFound.
+bool Ffs2Volume::PrepareNewEntry(const DirectoryPath& from, const char* pathText,
+                                 DirectoryEntry* entry, EntryPointer* parent) {
   const std::string path = UpperCasePath(pathText);
   const SplitCardPath split = SplitPath(path);
   const size_t slash = path.rfind('\\');
   const std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
-  SavePath();
-  if (!split.directory.empty() && !ChangeDirectory(split.directory.c_str())) {
+  DirectoryPath where = from;
+  if (!split.directory.empty() && !ChangeDirectory(&where, split.directory.c_str())) {
     status = StatusNotFound;
-    RestorePath();
     return false;
   }
   if (!NameCanBeStored(split, component) ||
       !FillNameFields(split.name, split.extension, entry->name, entry->extension)) {
     status = StatusNotFound;
-    RestorePath();
     return false;
   }
+  *parent = where.Current();
   entry->sibling = NO_ENTRY;
   entry->primary = NO_ENTRY;
   entry->secondary = NO_ENTRY;
@@ -55,15 +54,16 @@ bool Ffs2Volume::PrepareNewEntry(const char* pathText, DirectoryEntry* entry) {
 
 // Creating a file on the card: its entry is linked into the directory at once, its data
 // follows extent by extent through WriteCardFile.
-uint16_t Ffs2Volume::CreateCardFile(const char* path, uint8_t attributes, uint16_t date,
-                                    uint16_t time) {
+uint16_t Ffs2Volume::CreateCardFile(const DirectoryPath& from, const char* path, uint8_t attributes,
+                                    uint16_t date, uint16_t time) {
   status = StatusOk;
   std::unique_ptr<OpenFile> file(new (std::nothrow) OpenFile);
   if (!file) {
     status = StatusNoMemory;
     return NO_FILE_HANDLE;
   }
-  if (!PrepareNewEntry(path, &file->fileEntry)) return NO_FILE_HANDLE;
+  EntryPointer parent = NO_ENTRY;
+  if (!PrepareNewEntry(from, path, &file->fileEntry, &parent)) return NO_FILE_HANDLE;
   DirectoryEntry& entry = file->fileEntry;
   entry.status = STATUS_NEW_FILE;
   entry.attributes = attributes;
@@ -79,7 +79,7 @@ uint16_t Ffs2Volume::CreateCardFile(const char* path, uint8_t attributes, uint16
   if (handle == 0) {
     status = StatusNoMemory;
   } else if (Allocate(&pointer, DirectoryEntry::SIZE, true, &granted) &&
-             WriteDirectoryEntry(pointer, entry) && LinkNewEntry(pointer)) {
+             WriteDirectoryEntry(pointer, entry) && LinkNewEntry(parent, pointer)) {
     file->fileEntryPointer = pointer;
     file->handle = handle;
     if (openFiles_.Add(std::move(file))) {
@@ -88,7 +88,6 @@ uint16_t Ffs2Volume::CreateCardFile(const char* path, uint8_t attributes, uint16
       status = StatusNoMemory;
     }
   }
-  RestorePath();
   return result;
 }
 
@@ -118,7 +117,7 @@ bool FindFirstExtentEntry(Ffs2Volume& volume, OpenFile* file, EntryPointer* foun
 
 }  // namespace
 
-uint16_t Ffs2Volume::OpenCardFile(const char* pathText) {
+uint16_t Ffs2Volume::OpenCardFile(const DirectoryPath& from, const char* pathText) {
   status = StatusOk;
   std::unique_ptr<OpenFile> file(new (std::nothrow) OpenFile);
   if (!file) {
@@ -126,7 +125,7 @@ uint16_t Ffs2Volume::OpenCardFile(const char* pathText) {
     return NO_FILE_HANDLE;
   }
   const std::string path = UpperCasePath(pathText);
-  file->fileEntryPointer = FindFile(path.c_str());
+  file->fileEntryPointer = FindFile(from, path.c_str());
   if (file->fileEntryPointer == NO_ENTRY) {
     if (status == StatusOk) status = StatusNotFound;
     return NO_FILE_HANDLE;
@@ -283,10 +282,11 @@ void Ffs2Volume::CloseCardFile(uint16_t handle) {
 }
 
 // Making a directory on the card.
-uint16_t Ffs2Volume::MakeCardDirectory(const char* path) {
+uint16_t Ffs2Volume::MakeCardDirectory(const DirectoryPath& from, const char* path) {
   status = StatusOk;
   DirectoryEntry entry;
-  if (!PrepareNewEntry(path, &entry)) return 0;
+  EntryPointer parent = NO_ENTRY;
+  if (!PrepareNewEntry(from, path, &entry, &parent)) return 0;
   entry.status = STATUS_NEW_DIRECTORY;
   entry.attributes = ATTRIBUTE_DIRECTORY;
   entry.time = 0;
@@ -297,8 +297,7 @@ uint16_t Ffs2Volume::MakeCardDirectory(const char* path) {
   uint16_t granted = 0;
   if (Allocate(&pointer, DirectoryEntry::SIZE, true, &granted) &&
       WriteDirectoryEntry(pointer, entry))
-    result = LinkNewEntry(pointer);
-  RestorePath();
+    result = LinkNewEntry(parent, pointer);
   return result;
 }
 

@@ -1,12 +1,12 @@
 // Space: allocating room for structures and file data, and linking new entries into
-// the current directory.
+// their directory.
 #include "ffs2/ffs2volume.h"
 
 #include <algorithm>
 
-#include "ffs2/bitclearing.h"
-#include "ffs2/blockchoice.h"
-#include "ffs2/chainwalk.h"
+#include "bitclearing.h"
+#include "blockchoice.h"
+#include "chainwalk.h"
 #include "ffs2/entrystatus.h"
 
 namespace ffs2 {
@@ -70,9 +70,8 @@ Ffs2Volume::Erased Ffs2Volume::ReadsErased(uint32_t offset, uint32_t length) {
   return AllErased(checkBuffer_.data(), length) ? Erased::Yes : Erased::No;
 }
 
-// Linking a new entry into the current directory: it becomes the last of the chain.
-uint16_t Ffs2Volume::LinkIntoCurrentDirectory(EntryPointer newEntry) {
-  const EntryPointer directoryPointer = CurrentDirectory();
+// Linking a new entry into a directory: it becomes the last of the chain.
+uint16_t Ffs2Volume::LinkIntoDirectory(EntryPointer directoryPointer, EntryPointer newEntry) {
   DirectoryEntry directory;
   if (!ReadDirectoryEntry(directoryPointer, &directory)) return 0;
   if (directory.primary == NO_ENTRY) {

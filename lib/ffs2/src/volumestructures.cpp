@@ -1,14 +1,17 @@
 // Reading and writing structures through their EntryPointers: the logical block is looked
 // up among the block trailers, the allocation entry gives the structure's offset.
-#include "ffs2/allocationentry.h"
-#include "ffs2/blockspace.h"
+#include "allocationentry.h"
+#include "blockspace.h"
+#include "blocktrailer.h"
+#include "directoryindex.h"
 #include "ffs2/ffs2volume.h"
+#include "structurememo.h"
 
 namespace ffs2 {
 
 uint16_t Ffs2Volume::ReadTrailer(uint32_t block, BlockTrailer* trailer) {
   if (block >= blockCount_) return 0;
-  if (const auto remembered = memo_.Trailer(block)) {
+  if (const auto remembered = memo_->Trailer(block)) {
     if (!*remembered) return 0;
     *trailer = **remembered;
     return 1;
@@ -16,35 +19,35 @@ uint16_t Ffs2Volume::ReadTrailer(uint32_t block, BlockTrailer* trailer) {
   uint8_t bytes[BlockTrailer::SIZE];
   const uint64_t end = uint64_t{block + 1} * blockSize_;
   if (!ReadMedia(static_cast<uint32_t>(end - BlockTrailer::SIZE), BlockTrailer::SIZE, bytes)) {
-    memo_.SetTrailer(block, std::nullopt);
+    memo_->SetTrailer(block, std::nullopt);
     return 0;
   }
   *trailer = BlockTrailer::Decode(bytes);
-  memo_.SetTrailer(block, *trailer);
+  memo_->SetTrailer(block, *trailer);
   return 1;
 }
 
 BlockSpace Ffs2Volume::SpaceOfBlock(uint32_t block) {
-  if (const BlockSpace* remembered = memo_.Space(block)) return *remembered;
+  if (const BlockSpace* remembered = memo_->Space(block)) return *remembered;
   uint32_t changedFrom = 0;
-  const BlockSpace* earlier = memo_.EarlierSpace(block, &changedFrom);
+  const BlockSpace* earlier = memo_->EarlierSpace(block, &changedFrom);
   // A copy: a read that fails may make the volume forget what it remembered.
   const BlockSpace space =
       earlier != nullptr ? ReadChangedBlockSpace(*this, block, BlockSpace(*earlier), changedFrom)
                          : ReadBlockSpace(*this, block);
-  memo_.SetSpace(block, space);
+  memo_->SetSpace(block, space);
   return space;
 }
 
 uint16_t Ffs2Volume::WriteCard(uint32_t offset, uint32_t length, const void* buffer) {
   const uint16_t result = WriteMedia(offset, length, buffer);
-  memo_.Written(offset, length);
-  directories_.Written(offset, length, buffer, result != 0, blockSize_);
+  memo_->Written(offset, length);
+  directories_->Written(offset, length, buffer, result != 0, blockSize_);
   return result;
 }
 
 Ffs2Volume::Lookup Ffs2Volume::FindRememberedBlock(uint16_t logicalBlock, uint32_t* physicalBlock) {
-  StructureMemo::LogicalMap& map = memo_.Map();
+  StructureMemo::LogicalMap& map = memo_->Map();
   while (map.firstBlock[logicalBlock] == StructureMemo::NO_BLOCK && !map.unreadable &&
          map.searched < blockCount_) {
     BlockTrailer trailer;

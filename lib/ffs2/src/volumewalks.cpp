@@ -2,8 +2,9 @@
 // date, time and attributes of a file.
 #include "ffs2/ffs2volume.h"
 
-#include "ffs2/bitclearing.h"
-#include "ffs2/chainwalk.h"
+#include "bitclearing.h"
+#include "chainwalk.h"
+#include "directoryindex.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 
@@ -11,9 +12,10 @@ namespace ffs2 {
 
 // Walking a directory's chain: replaced entries are read as their replacement, deleted
 // entries are passed over, an invalid entry ends the walk.
-uint16_t Ffs2Volume::FirstEntry(DirectoryCursor* cursor, DirectoryEntry* entry) {
+uint16_t Ffs2Volume::FirstEntry(EntryPointer directory, DirectoryCursor* cursor,
+                                DirectoryEntry* entry) {
   status = StatusOk;
-  return StartWalk(CurrentDirectory(), cursor, entry);
+  return StartWalk(directory, cursor, entry);
 }
 
 uint16_t Ffs2Volume::NextEntry(DirectoryCursor* cursor, DirectoryEntry* entry) {
@@ -73,7 +75,7 @@ EntryPointer Ffs2Volume::FindInDirectory(EntryPointer directory, uint16_t type,
 // and only read on from where that walk stopped; its names are found without a walk.
 // The steps and their failures are those of WalkChain and StartWalk.
 DirectoryChain* Ffs2Volume::KeptChain(EntryPointer directory) {
-  if (DirectoryChain* kept = directories_.Find(directory)) return kept;
+  if (DirectoryChain* kept = directories_->Find(directory)) return kept;
   DirectoryEntry head;
   EntryPlace place;
   if (!ReadDirectoryEntryAt(directory, &head, &place)) return nullptr;
@@ -81,7 +83,7 @@ DirectoryChain* Ffs2Volume::KeptChain(EntryPointer directory) {
     status = StatusBadStructure;
     return nullptr;
   }
-  return directories_.Start(directory, place, head);
+  return directories_->Start(directory, place, head);
 }
 
 bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
@@ -93,7 +95,7 @@ bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
   // A chain that gave up entries cannot tell whether the walk came back to one of them;
   // a chain longer than the card can hold did, and the walk from the start finds where.
   if (chain->Position() >= mediaSize_ / (DirectoryEntry::SIZE + AllocationEntry::SIZE)) {
-    directories_.Drop(chain->Head());
+    directories_->Drop(chain->Head());
     return false;
   }
   DirectoryEntry read;
@@ -104,7 +106,7 @@ bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
     return false;
   }
   // A failed read may have ended remembering, and the chain with it.
-  return remember_ && directories_.Append(chain, pointer, place, read);
+  return remember_ && directories_->Append(chain, pointer, place, read);
 }
 
 bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const std::string& name,
@@ -117,7 +119,7 @@ bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const st
   *found = chain->FindNamed(type, name, extension);
   while (*found == NO_ENTRY && !chain->Complete()) {
     // A chain given up on the way leaves the answer to the walk.
-    if (!ExtendChain(chain)) return KeepingChains() && directories_.Find(directory) != nullptr;
+    if (!ExtendChain(chain)) return KeepingChains() && directories_->Find(directory) != nullptr;
     const ChainNode& node = chain->Nodes().back();
     const DirectoryEntry& entry = node.entry;
     if (IsActive(entry.status) && !IsReplaced(entry.status) && EntryType(entry.status) == type &&
@@ -127,12 +129,12 @@ bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const st
   return true;
 }
 
-uint16_t Ffs2Volume::LinkNewEntry(EntryPointer newEntry) {
+uint16_t Ffs2Volume::LinkNewEntry(EntryPointer directory, EntryPointer newEntry) {
   if (KeepingChains()) {
     // Anything but a chain that ends in its last entry is left to the walk from the start,
     // with the status it would find.
     const uint32_t before = status;
-    DirectoryChain* chain = KeptChain(CurrentDirectory());
+    DirectoryChain* chain = KeptChain(directory);
     while (chain != nullptr && !chain->Complete())
       if (!ExtendChain(chain)) chain = nullptr;
     if (chain != nullptr && chain->EndsInLastEntry()) {
@@ -144,13 +146,13 @@ uint16_t Ffs2Volume::LinkNewEntry(EntryPointer newEntry) {
     }
     status = before;
   }
-  return LinkIntoCurrentDirectory(newEntry);
+  return LinkIntoDirectory(directory, newEntry);
 }
 
-// Looking up a file by its path, the current directory kept.
-EntryPointer Ffs2Volume::FindFile(const char* pathText) {
+// Looking up a file by its path.
+EntryPointer Ffs2Volume::FindFile(const DirectoryPath& from, const char* pathText) {
   status = StatusOk;
-  SavePath();
+  DirectoryPath where = from;
   const std::string path(pathText);
   std::string fileName = path;
   const size_t slash = path.rfind('\\');
@@ -158,18 +160,15 @@ EntryPointer Ffs2Volume::FindFile(const char* pathText) {
     // The backslash stays with the directory part: "\NAME" is looked up in the root.
     const std::string directory = path.substr(0, slash + 1);
     fileName = path.substr(slash + 1);
-    if (!ChangeDirectory(directory.c_str())) {
+    if (!ChangeDirectory(&where, directory.c_str())) {
       if (status == StatusOk) status = StatusNotFound;
-      RestorePath();
       return NO_ENTRY;
     }
   }
   const size_t dot = fileName.rfind('.');
   const std::string name = fileName.substr(0, dot);
   const std::string extension = dot == std::string::npos ? "" : fileName.substr(dot + 1);
-  const EntryPointer found = FindInDirectory(CurrentDirectory(), ENTRY_FILE, name, extension);
-  RestorePath();
-  return found;
+  return FindInDirectory(where.Current(), ENTRY_FILE, name, extension);
 }
 
 // The step from one extent of a file to the next one in force.

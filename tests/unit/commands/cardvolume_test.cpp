@@ -51,10 +51,10 @@ TEST_F(CardVolumeTest, NoWriteNeedsABitSetUnderWriteVerify) {
     CardVolume card(ffs2test::SOCKET_0);
     ASSERT_EQ(card.Mount(), 1);
     Ffs2Volume& volume = card.Volume();
-    ASSERT_EQ(volume.MakeCardDirectory("DOCS"), 1);
-    ASSERT_EQ(volume.MakeCardDirectory("DOCS\\OLD"), 1);
+    ASSERT_EQ(volume.MakeCardDirectory(volume.RootPath(), "DOCS"), 1);
+    ASSERT_EQ(volume.MakeCardDirectory(volume.RootPath(), "DOCS\\OLD"), 1);
     for (const char* path : {"DOCS\\A.TXT", "B", "DOCS\\OLD\\C.DAT"}) {
-      const uint16_t handle = volume.CreateCardFile(path, 0x20, 0x3A21, 0x6000);
+      const uint16_t handle = volume.CreateCardFile(volume.RootPath(), path, 0x20, 0x3A21, 0x6000);
       ASSERT_NE(handle, 0xFFFF) << path;
       EXPECT_EQ(volume.WriteCardFile(handle, big.data(), 3000), 3000) << path;
       EXPECT_EQ(volume.WriteCardFile(handle, big.data() + 3000, 0), 0) << path;
@@ -85,7 +85,7 @@ TEST_F(CardVolumeTest, WriteVerifyCatchesAWriteThatWouldSetBits) {
   CardVolume card(ffs2test::SOCKET_0);
   ASSERT_EQ(card.Mount(), 1);
   Ffs2Volume& volume = card.Volume();
-  EXPECT_EQ(volume.MakeCardDirectory("DOCS"), 0);
+  EXPECT_EQ(volume.MakeCardDirectory(volume.RootPath(), "DOCS"), 0);
 }
 
 }  // namespace

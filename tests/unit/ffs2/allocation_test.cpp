@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ffs2/blockspace.h"
+#include "blockspace.h"
 #include "ffs2/volumefixture.h"
+#include "roomindex.h"
 #include "stoppingmedia.h"
 
 using namespace ffs2;

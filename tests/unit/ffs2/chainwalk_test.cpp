@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "ffs2/chainwalk.h"
+#include "chainwalk.h"
 
 using namespace ffs2;
 

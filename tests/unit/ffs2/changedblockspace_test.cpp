@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ffs2/allocationentry.h"
-#include "ffs2/bitclearing.h"
-#include "ffs2/blockspace.h"
+#include "allocationentry.h"
+#include "bitclearing.h"
+#include "blockspace.h"
 #include "ffs2/ffs2image.h"
-#include "ffs2/structurememo.h"
 #include "rememberingvolume.h"
+#include "structurememo.h"
 
 using namespace ffs2;
 

@@ -1,7 +1,7 @@
 // What a write does to a kept directory chain: a write that leaves what a walk reads keeps
 // it, one over the last entry read has that entry read again, any other over the chain's
 // bytes drops it, and one over a trailer or one that failed drops every chain.
-#include "ffs2/directoryindex.h"
+#include "directoryindex.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "ffs2/allocationentry.h"
-#include "ffs2/bitclearing.h"
+#include "allocationentry.h"
+#include "bitclearing.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 

@@ -34,9 +34,10 @@ class VolumeExercise {
   explicit VolumeExercise(Ffs2Volume& volume) : volume_(volume) {}
 
   // Called in every directory entered, before its own walk (the listing command, say).
-  std::function<void(Ffs2Volume&)> onDirectory;
+  std::function<void(Ffs2Volume&, EntryPointer)> onDirectory;
 
   ExerciseResult Run(bool writes) {
+    here_ = volume_.RootPath();
     ListDirectory();
     volume_.status = StatusOk;  // the check runs on a freshly opened volume
     result_.checkResult = CountTree(volume_, NO_ENTRY, &result_.counters);
@@ -49,12 +50,12 @@ class VolumeExercise {
   // Directories are entered by name; one entered before (the same entry reached twice
   // through a looping or shared chain) is not listed again.
   void ListDirectory() {
-    if (!entered_.Visit(volume_.CurrentDirectory())) return;
-    if (onDirectory) onDirectory(volume_);
+    if (!entered_.Visit(here_.Current())) return;
+    if (onDirectory) onDirectory(volume_, here_.Current());
     std::vector<std::string> subdirectories;
     DirectoryCursor cursor;
     DirectoryEntry entry;
-    for (uint16_t found = volume_.FirstEntry(&cursor, &entry); found != 0;
+    for (uint16_t found = volume_.FirstEntry(here_.Current(), &cursor, &entry); found != 0;
          found = volume_.NextEntry(&cursor, &entry)) {
       const std::string name = ComponentName(entry.name, entry.extension);
       const uint16_t type = EntryType(entry.status);
@@ -73,14 +74,14 @@ class VolumeExercise {
     for (const std::string& name : subdirectories) {
       if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos)
         continue;
-      if (volume_.ChangeDirectory(name.c_str()) == 0) continue;
+      if (volume_.ChangeDirectory(&here_, name.c_str()) == 0) continue;
       ListDirectory();
-      volume_.ChangeDirectory("..");
+      volume_.ChangeDirectory(&here_, "..");
     }
   }
 
   void ReadFile(const std::string& path) {
-    const uint16_t handle = volume_.OpenCardFile(path.c_str());
+    const uint16_t handle = volume_.OpenCardFile(here_, path.c_str());
     if (handle == 0xFFFF) return;
     uint8_t buffer[4096];
     while (volume_.status == StatusOk)
@@ -89,11 +90,11 @@ class VolumeExercise {
   }
 
   void WriteSome() {
-    volume_.ChangeDirectory("\\");
-    volume_.MakeCardDirectory("FUZZ.DIR");
+    volume_.ChangeDirectory(&here_, "\\");
+    volume_.MakeCardDirectory(here_, "FUZZ.DIR");
     const uint8_t data[700] = {0x5A};
     for (const char* path : {"FUZZ.DIR\\ONE.BIN", "TWO"}) {
-      const uint16_t handle = volume_.CreateCardFile(path, 0x20, 0x3A21, 0x6000);
+      const uint16_t handle = volume_.CreateCardFile(here_, path, 0x20, 0x3A21, 0x6000);
       if (handle == 0xFFFF) continue;
       volume_.WriteCardFile(handle, data, sizeof data);
       volume_.WriteCardFile(handle, data, 0);
@@ -104,6 +105,7 @@ class VolumeExercise {
 
   Ffs2Volume& volume_;
   ChainGuard entered_;
+  DirectoryPath here_;
   ExerciseResult result_;
 };
 

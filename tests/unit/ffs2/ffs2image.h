@@ -37,9 +37,9 @@
 #include <string>
 #include <vector>
 
-#include "ffs2/allocationentry.h"
-#include "ffs2/blocktrailer.h"
-#include "ffs2/bootrecord.h"
+#include "allocationentry.h"
+#include "blocktrailer.h"
+#include "bootrecord.h"
 #include "ffs2/directoryentry.h"
 #include "ffs2/entrypointer.h"
 #include "ffs2/entrystatus.h"

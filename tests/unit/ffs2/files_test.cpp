@@ -27,6 +27,7 @@ class CardFiles : public ::testing::Test {
   void Use(const std::string& image) {
     volume = MountedVolume(image);
     volume->SetWriteVerify(true);
+    here = volume->RootPath();
   }
   void TearDown() override {
     if (volume) {
@@ -34,9 +35,10 @@ class CardFiles : public ::testing::Test {
     }
   }
 
-  // Creates the file, writes the data in one call and closes it; the count written.
+  // Creates the file (path from `here`), writes the data in one call and closes it; the count
+  // written.
   uint16_t WriteFile(const char* path, const Bytes& data, uint8_t attributes = 0x20) {
-    const uint16_t handle = volume->CreateCardFile(path, attributes, DATE, TIME);
+    const uint16_t handle = volume->CreateCardFile(here, path, attributes, DATE, TIME);
     EXPECT_NE(handle, 0xFFFF) << path;
     const uint16_t written =
         volume->WriteCardFile(handle, data.data(), static_cast<uint16_t>(data.size()));
@@ -46,11 +48,13 @@ class CardFiles : public ::testing::Test {
 
   DirectoryEntry EntryOf(const char* path) {
     DirectoryEntry entry;
-    EXPECT_EQ(volume->ReadDirectoryEntry(volume->FindFile(path), &entry), 1) << path;
+    EXPECT_EQ(volume->ReadDirectoryEntry(volume->FindFile(volume->RootPath(), path), &entry), 1)
+        << path;
     return entry;
   }
 
   std::unique_ptr<MemoryVolume> volume;
+  DirectoryPath here;
 };
 
 TEST_F(CardFiles, OneExtentOnTheCardAsTheFormatLaysItOut) {
@@ -134,7 +138,7 @@ TEST_F(CardFiles, ReadingWithABufferSmallerThanTheExtent) {
   Use(FRESH);
   const Bytes data = Pattern(100);
   WriteFile("A", data);
-  const uint16_t handle = volume->OpenCardFile("A");
+  const uint16_t handle = volume->OpenCardFile(volume->RootPath(), "A");
   ASSERT_NE(handle, 0xFFFF);
   uint8_t buffer[40];
   EXPECT_EQ(volume->ReadCardFile(handle, buffer, 40), 40);
@@ -150,7 +154,7 @@ TEST_F(CardFiles, ReadingWithABufferSmallerThanTheExtent) {
 
 TEST_F(CardFiles, SeveralWritesGiveSeveralExtentsAndPassOnTheDateBit) {
   Use(FRESH);
-  const uint16_t handle = volume->CreateCardFile("LOG", 0x20, DATE, TIME);
+  const uint16_t handle = volume->CreateCardFile(volume->RootPath(), "LOG", 0x20, DATE, TIME);
   const Bytes one = Pattern(10, 1), two = Pattern(20, 2), three = Pattern(5, 3);
   EXPECT_EQ(volume->WriteCardFile(handle, one.data(), 10), 10);
   EXPECT_EQ(volume->WriteCardFile(handle, two.data(), 20), 20);
@@ -178,8 +182,8 @@ TEST_F(CardFiles, TwoFilesWrittenInTurn) {
   // Each file's entry is changed on the card by the other's creation (its sibling) before
   // its own first extent is linked: the rewrite must start from the card, not from a copy.
   Use("card 4 512\nformat\n");
-  const uint16_t a = volume->CreateCardFile("A", 0x20, DATE, TIME);
-  const uint16_t b = volume->CreateCardFile("B", 0x20, DATE, TIME);
+  const uint16_t a = volume->CreateCardFile(volume->RootPath(), "A", 0x20, DATE, TIME);
+  const uint16_t b = volume->CreateCardFile(volume->RootPath(), "B", 0x20, DATE, TIME);
   ASSERT_NE(a, 0xFFFF);
   ASSERT_NE(b, 0xFFFF);
   EXPECT_NE(a, b);
@@ -196,12 +200,12 @@ TEST_F(CardFiles, TwoFilesWrittenInTurn) {
 
 TEST_F(CardFiles, AHandleOpenForReadingDoesNotOverwriteTheChain) {
   Use(FRESH);
-  const uint16_t handle = volume->CreateCardFile("A", 0x20, DATE, TIME);
+  const uint16_t handle = volume->CreateCardFile(volume->RootPath(), "A", 0x20, DATE, TIME);
   const Bytes one = Pattern(10), two = Pattern(10, 4);
   volume->WriteCardFile(handle, one.data(), 10);
   volume->WriteCardFile(handle, two.data(), 10);
   volume->CloseCardFile(handle);
-  const uint16_t reading = volume->OpenCardFile("A");
+  const uint16_t reading = volume->OpenCardFile(volume->RootPath(), "A");
   ASSERT_NE(reading, 0xFFFF);
   EXPECT_EQ(volume->WriteCardChunk(reading, one.data(), 10), 0);
   EXPECT_EQ(volume->status, StatusBadStructure);
@@ -213,32 +217,32 @@ TEST_F(CardFiles, AHandleOpenForReadingDoesNotOverwriteTheChain) {
 
 TEST_F(CardFiles, PathsOfNewFilesAndDirectories) {
   Use("card 4 512\nformat\n");
-  ASSERT_EQ(volume->MakeCardDirectory("docs"), 1);
-  ASSERT_EQ(volume->MakeCardDirectory("DOCS\\SUB"), 1);
-  EXPECT_EQ(volume->PathCount(), 1) << "the current directory is kept";
-  ASSERT_EQ(volume->ChangeDirectory("DOCS\\SUB"), 1);
+  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "docs"), 1);
+  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "DOCS\\SUB"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&here, "DOCS\\SUB"), 1);
   EXPECT_EQ(WriteFile("\\TOP.TXT", Pattern(3)), 3);
   EXPECT_EQ(WriteFile("E:\\DOCS\\MID.TXT", Pattern(4)), 4);
   EXPECT_EQ(WriteFile("LOW.TXT", Pattern(5)), 5);
-  EXPECT_EQ(volume->PathCount(), 3);
-  EXPECT_EQ(ReadWholeFile(*volume, "\\TOP.TXT"), Pattern(3));
-  EXPECT_EQ(ReadWholeFile(*volume, "..\\MID.TXT"), Pattern(4));
-  EXPECT_EQ(ReadWholeFile(*volume, "low.txt"), Pattern(5)) << "open upper-cases";
-  ASSERT_EQ(volume->ChangeDirectory("\\"), 1);
-  EXPECT_EQ(Listing(*volume), (Names{"DOCS", "TOP.TXT"}));
-  ASSERT_EQ(volume->ChangeDirectory("DOCS"), 1);
-  EXPECT_EQ(Listing(*volume), (Names{"SUB", "MID.TXT"}));
+  EXPECT_EQ(here.Count(), 3);
+  EXPECT_EQ(ReadWholeFile(*volume, here, "\\TOP.TXT"), Pattern(3));
+  EXPECT_EQ(ReadWholeFile(*volume, here, "..\\MID.TXT"), Pattern(4));
+  EXPECT_EQ(ReadWholeFile(*volume, here, "low.txt"), Pattern(5)) << "open upper-cases";
+  EXPECT_EQ(ReadWholeFile(*volume, "DOCS\\SUB\\LOW.TXT"), Pattern(5));
+  ASSERT_EQ(volume->ChangeDirectory(&here, "\\"), 1);
+  EXPECT_EQ(Listing(*volume, here.Current()), (Names{"DOCS", "TOP.TXT"}));
+  ASSERT_EQ(volume->ChangeDirectory(&here, "DOCS"), 1);
+  EXPECT_EQ(Listing(*volume, here.Current()), (Names{"SUB", "MID.TXT"}));
 }
 
 TEST_F(CardFiles, ANewDirectoryEntryAsTheFormatLaysItOut) {
   Use(FRESH);
-  ASSERT_EQ(volume->MakeCardDirectory("PICS.OLD"), 1);
+  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "PICS.OLD"), 1);
   const Bytes expected = {0xF3, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                           0xFF, 0xFF, 0xFF, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0B,
                           'P',  'I',  'C',  'S',  ' ',  ' ',  ' ',  ' ',  'O',  'L',  'D'};
   EXPECT_EQ(Bytes(volume->Image().begin() + 59, volume->Image().begin() + 92), expected);
-  ASSERT_EQ(volume->ChangeDirectory("PICS.OLD"), 1);
-  EXPECT_EQ(Listing(*volume), Names{});
+  ASSERT_EQ(volume->ChangeDirectory(&here, "PICS.OLD"), 1);
+  EXPECT_EQ(Listing(*volume, here.Current()), Names{});
 }
 
 struct RefusedName {
@@ -254,11 +258,10 @@ TEST_F(CardFiles, NamesThatCannotBeStoredAreRefused) {
       {"DOCS\\", StatusNotFound},      {"MISSING\\A", StatusNotFound},
   };
   for (const RefusedName& c : cases) {
-    EXPECT_EQ(volume->MakeCardDirectory(c.path), 0) << c.path;
+    EXPECT_EQ(volume->MakeCardDirectory(volume->RootPath(), c.path), 0) << c.path;
     EXPECT_EQ(volume->status, c.status) << c.path;
-    EXPECT_EQ(volume->CreateCardFile(c.path, 0, 0, 0), 0xFFFF) << c.path;
+    EXPECT_EQ(volume->CreateCardFile(volume->RootPath(), c.path, 0, 0, 0), 0xFFFF) << c.path;
     EXPECT_EQ(volume->status, c.status) << c.path;
-    EXPECT_EQ(volume->PathCount(), 1) << c.path;
   }
   EXPECT_EQ(Listing(*volume), Names{}) << "nothing was written";
   EXPECT_EQ(volume->Image(), ImageScript::Build(FRESH).bytes);
@@ -274,9 +277,9 @@ TEST_F(CardFiles, ASecondFileOfTheSameNameIsAdded) {
 
 TEST_F(CardFiles, NoRoomForTheFileEntry) {
   Use("card 2 512\nformat\nfill 0 400\n");
-  EXPECT_EQ(volume->CreateCardFile("A", 0, 0, 0), 0xFFFF);
+  EXPECT_EQ(volume->CreateCardFile(volume->RootPath(), "A", 0, 0, 0), 0xFFFF);
   EXPECT_EQ(volume->status, StatusNoSpace);
-  EXPECT_EQ(volume->MakeCardDirectory("D"), 0);
+  EXPECT_EQ(volume->MakeCardDirectory(volume->RootPath(), "D"), 0);
   EXPECT_EQ(volume->status, StatusNoSpace);
   EXPECT_EQ(volume->OpenFiles().Count(), 0u);
 }
@@ -325,13 +328,14 @@ TEST(OpenFileTable, RemoveShiftsAndFinds) {
 
 TEST_F(CardFiles, HandlesAreTheTablesAndUnknownOnesAreRefused) {
   Use(FRESH);
-  const uint16_t first = volume->CreateCardFile("A", 0, 0, 0);
-  const uint16_t second = volume->CreateCardFile("B", 0, 0, 0);
+  const uint16_t first = volume->CreateCardFile(volume->RootPath(), "A", 0, 0, 0);
+  const uint16_t second = volume->CreateCardFile(volume->RootPath(), "B", 0, 0, 0);
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
   volume->CloseCardFile(first);
   EXPECT_EQ(volume->status, StatusOk);
-  EXPECT_EQ(volume->CreateCardFile("C", 0, 0, 0), 3) << "one more than the largest";
+  EXPECT_EQ(volume->CreateCardFile(volume->RootPath(), "C", 0, 0, 0), 3)
+      << "one more than the largest";
   volume->CloseCardFile(first);
   EXPECT_EQ(volume->status, StatusBadHandle);
   uint8_t buffer[4] = {};
@@ -393,7 +397,7 @@ const ExtentCase EXTENT_CASES[] = {
 TEST(CardFileExtents, ReadingFollowsReplacedAndPassesDeletedExtents) {
   for (const ExtentCase& c : EXTENT_CASES) {
     auto volume = MountedVolume(c.image);
-    const uint16_t handle = volume->OpenCardFile("F");
+    const uint16_t handle = volume->OpenCardFile(volume->RootPath(), "F");
     EXPECT_EQ(handle != 0xFFFF, c.opens) << c.name;
     if (!c.opens) {
       EXPECT_EQ(volume->status, c.status) << c.name;
@@ -414,7 +418,7 @@ TEST(CardFileExtents, AFailedCardReadIsNotTheEndOfTheData) {
   for (uint16_t piece : {2, 100}) {
     auto volume = MountedVolume(writer.Card());
     volume->FailReadsIn(twoAt, twoAt + 1);
-    const uint16_t handle = volume->OpenCardFile("F");
+    const uint16_t handle = volume->OpenCardFile(volume->RootPath(), "F");
     ASSERT_NE(handle, 0xFFFF);
     uint8_t buffer[100];
     uint32_t total = 0;
@@ -431,7 +435,7 @@ TEST(CardFileExtents, AFailedReadOfTheFirstExtentEntryIsNotAnEmptyFile) {
   const size_t infoAt = writer.StructureOffset(writer.ExtentOf("\\F", 0));
   auto volume = MountedVolume(writer.Card());
   volume->FailReadsIn(infoAt, infoAt + 1);
-  EXPECT_EQ(volume->OpenCardFile("F"), 0xFFFF);
+  EXPECT_EQ(volume->OpenCardFile(volume->RootPath(), "F"), 0xFFFF);
 }
 
 struct DateCase {
@@ -486,7 +490,9 @@ TEST_F(CardFiles, DateTimeAndAttributesOfAWrittenFile) {
   WriteFile("F", Pattern(5), 0x23);
   uint16_t date = 0, time = 0;
   uint8_t attributes = 0;
-  ASSERT_EQ(volume->GetDateTimeAttributes(volume->FindFile("F"), &date, &time, &attributes), 1);
+  ASSERT_EQ(volume->GetDateTimeAttributes(volume->FindFile(volume->RootPath(), "F"), &date, &time,
+                                          &attributes),
+            1);
   EXPECT_EQ(date, DATE);
   EXPECT_EQ(time, TIME);
   EXPECT_EQ(attributes, 0x23);

@@ -186,9 +186,9 @@ TEST(HostileCards, AnExtentBeyondItsBlockIsReadUpToTheBlockEndOnly) {
 TEST(HostileCards, NoNewEntryIsLinkedIntoALoopingDirectory) {
   auto volume = MountedVolume(BASE + "set \\B sibling=@\\D\n");
   const ffs2test::Bytes before = volume->Image();
-  EXPECT_EQ(volume->MakeCardDirectory("NEW"), 0);
+  EXPECT_EQ(volume->MakeCardDirectory(volume->RootPath(), "NEW"), 0);
   EXPECT_EQ(volume->status, StatusBadStructure);
-  EXPECT_EQ(volume->CreateCardFile("NEW", 0, 0, 0), 0xFFFF);
+  EXPECT_EQ(volume->CreateCardFile(volume->RootPath(), "NEW", 0, 0, 0), 0xFFFF);
   EXPECT_EQ(volume->status, StatusBadStructure);
 }
 
@@ -196,8 +196,9 @@ TEST(HostileCards, ChangeDirectoryStopsAtThePathLimitInALoop) {
   auto volume = MountedVolume(BASE + "set \\D primary=@\\D\n");
   std::string path;
   for (int i = 0; i < 400; ++i) path += "D\\";
-  EXPECT_EQ(volume->ChangeDirectory(path.c_str()), 0);
-  EXPECT_EQ(volume->PathCount(), PATH_LIMIT);
+  DirectoryPath here = volume->RootPath();
+  EXPECT_EQ(volume->ChangeDirectory(&here, path.c_str()), 0);
+  EXPECT_EQ(here.Count(), PATH_LIMIT);
   EXPECT_EQ(volume->status, StatusNoMemory);
 }
 

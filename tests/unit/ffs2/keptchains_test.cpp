@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ffs2/bitclearing.h"
+#include "bitclearing.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/volumefixture.h"
 #include "rememberingvolume.h"
@@ -36,12 +36,9 @@ const char* const PROBES[] = {
 
 // The entry of a file, or with `directory` set of a directory, by path from the root.
 EntryPointer EntryOf(Ffs2Volume& volume, const std::string& path, bool directory) {
-  if (!directory) return volume.FindFile(path.c_str());
-  volume.SavePath();
-  const EntryPointer found =
-      volume.ChangeDirectory(path.c_str()) != 0 ? volume.CurrentDirectory() : NO_ENTRY;
-  volume.RestorePath();
-  return found;
+  if (!directory) return volume.FindFile(volume.RootPath(), path.c_str());
+  DirectoryPath where = volume.RootPath();
+  return volume.ChangeDirectory(&where, path.c_str()) != 0 ? where.Current() : NO_ENTRY;
 }
 
 // Clears status bits of a stored entry through the volume's own entry writes.
@@ -57,7 +54,7 @@ void Delete(Ffs2Volume& volume, const std::string& path, bool directory = false)
 }
 
 void CreateFile(Ffs2Volume& volume, const char* path, uint16_t length = 0) {
-  const uint16_t handle = volume.CreateCardFile(path, 0x20, 0x3A21, 0x6000);
+  const uint16_t handle = volume.CreateCardFile(volume.RootPath(), path, 0x20, 0x3A21, 0x6000);
   ASSERT_NE(handle, 0xFFFF) << path;
   const Bytes data = Pattern(length);
   volume.WriteCardFile(handle, data.data(), length);
@@ -66,7 +63,7 @@ void CreateFile(Ffs2Volume& volume, const char* path, uint16_t length = 0) {
 
 // A.TXT becomes @.TXT in place: 'A' to '@' only clears a bit.
 void RenameInPlace(Ffs2Volume& volume) {
-  const EntryPointer pointer = volume.FindFile("A.TXT");
+  const EntryPointer pointer = volume.FindFile(volume.RootPath(), "A.TXT");
   DirectoryEntry entry;
   ASSERT_EQ(volume.ReadDirectoryEntry(pointer, &entry), 1);
   entry.name[0] = '@';
@@ -75,7 +72,7 @@ void RenameInPlace(Ffs2Volume& volume) {
 
 // A.TXT is superseded by a new entry R.TXT that takes its place in the chain.
 void Supersede(Ffs2Volume& volume) {
-  const EntryPointer old = volume.FindFile("A.TXT");
+  const EntryPointer old = volume.FindFile(volume.RootPath(), "A.TXT");
   DirectoryEntry entry;
   ASSERT_EQ(volume.ReadDirectoryEntry(old, &entry), 1);
   DirectoryEntry replacement = entry;
@@ -105,7 +102,7 @@ const KeptCase KEPT_CASES[] = {
      {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "NEW.TXT", "NEW2"}},
     {"a directory made, then files in it",
      [](Ffs2Volume& v) {
-       ASSERT_EQ(v.MakeCardDirectory("NEWDIR"), 1);
+       ASSERT_EQ(v.MakeCardDirectory(v.RootPath(), "NEWDIR"), 1);
        CreateFile(v, "NEWDIR\\F", 20);
        CreateFile(v, "NEWDIR\\G");
      },
@@ -157,13 +154,12 @@ Answers Ask(Ffs2Volume& volume) {
   Answers answers;
   for (const char* probe : PROBES) {
     volume.status = StatusOk;
-    answers.pointers.push_back(volume.FindFile(probe));
+    answers.pointers.push_back(volume.FindFile(volume.RootPath(), probe));
     answers.statuses.push_back(volume.status);
   }
-  volume.ChangeDirectory("\\");
   answers.root = Listing(volume);
-  if (volume.ChangeDirectory("DOCS") != 0) answers.docs = Listing(volume);
-  volume.ChangeDirectory("\\");
+  DirectoryPath docs = volume.RootPath();
+  if (volume.ChangeDirectory(&docs, "DOCS") != 0) answers.docs = Listing(volume, docs.Current());
   return answers;
 }
 
@@ -172,7 +168,7 @@ Answers Ask(Ffs2Volume& volume) {
 template <typename Volume>
 Answers ChangeAndAsk(Volume& volume, const KeptCase& c) {
   EXPECT_EQ(volume.MountImage(2048), 1);
-  for (const char* probe : PROBES) volume.FindFile(probe);
+  for (const char* probe : PROBES) volume.FindFile(volume.RootPath(), probe);
   c.change(volume);
   return Ask(volume);
 }
@@ -204,15 +200,15 @@ TEST(KeptChains, TwoEntriesOfOneNameGiveTheFirstInChainOrder) {
   DirectoryCursor cursor;
   DirectoryEntry entry;
   std::vector<EntryPointer> named;
-  for (uint16_t found = volume.FirstEntry(&cursor, &entry); found != 0;
+  for (uint16_t found = volume.FirstEntry(volume.RootDirectory(), &cursor, &entry); found != 0;
        found = volume.NextEntry(&cursor, &entry))
     if (NameOf(entry) == "A.TXT") named.push_back(cursor.pointer);
   ASSERT_EQ(named.size(), 2u);
-  EXPECT_EQ(volume.FindFile("A.TXT"), named[0]);
+  EXPECT_EQ(volume.FindFile(volume.RootPath(), "A.TXT"), named[0]);
   Delete(volume, "A.TXT");
-  EXPECT_EQ(volume.FindFile("A.TXT"), named[1]);
+  EXPECT_EQ(volume.FindFile(volume.RootPath(), "A.TXT"), named[1]);
   Delete(volume, "A.TXT");
-  EXPECT_EQ(volume.FindFile("A.TXT"), NO_ENTRY);
+  EXPECT_EQ(volume.FindFile(volume.RootPath(), "A.TXT"), NO_ENTRY);
 }
 
 // Reads of directory entries the volume asks of its media.
@@ -238,7 +234,7 @@ TEST(KeptChains, AFileAddedToALongDirectoryReadsNoMoreEntriesThanOneAddedToAShor
       const std::string name = "F" + std::to_string(i);
       const uint64_t before = volume.entryReads;
       // As the copy onto the card does: look for the name, then make the file.
-      ASSERT_EQ(volume.FindFile(name.c_str()), NO_ENTRY) << limit;
+      ASSERT_EQ(volume.FindFile(volume.RootPath(), name.c_str()), NO_ENTRY) << limit;
       CreateFile(volume, name.c_str());
       reads.push_back(volume.entryReads - before);
     }
@@ -255,18 +251,19 @@ TEST(KeptChains, ADirectoryFilledPastTheLimitThroughItsParentReadsFewEntries) {
   volume.RememberStructures();
   volume.LimitKeptEntries(50);
   ASSERT_EQ(volume.MountImage(8192), 1);
-  ASSERT_EQ(volume.MakeCardDirectory("D"), 1);
+  ASSERT_EQ(volume.MakeCardDirectory(volume.RootPath(), "D"), 1);
   std::vector<uint64_t> reads;
   for (int i = 0; i < 300; ++i) {
     const std::string path = "D\\F" + std::to_string(i);
     const uint64_t before = volume.entryReads;
-    ASSERT_EQ(volume.FindFile(path.c_str()), NO_ENTRY);
+    ASSERT_EQ(volume.FindFile(volume.RootPath(), path.c_str()), NO_ENTRY);
     CreateFile(volume, path.c_str());
     reads.push_back(volume.entryReads - before);
   }
   EXPECT_LE(reads[299], reads[20]) << "file 300 against file 21";
-  ASSERT_EQ(volume.ChangeDirectory("D"), 1);
-  EXPECT_EQ(Listing(volume).size(), 300u);
+  DirectoryPath d = volume.RootPath();
+  ASSERT_EQ(volume.ChangeDirectory(&d, "D"), 1);
+  EXPECT_EQ(Listing(volume, d.Current()).size(), 300u);
 }
 
 // As the copy from a card does: the directory listed, each file looked up as it comes.
@@ -288,15 +285,15 @@ TEST(KeptChains, LookupsInChainOrderPastTheLimitReadFewEntries) {
   const uint64_t before = volume.entryReads;
   std::vector<EntryPointer> found;
   for (const std::string& name : names) {
-    found.push_back(volume.FindFile(name.c_str()));
+    found.push_back(volume.FindFile(volume.RootPath(), name.c_str()));
     ASSERT_NE(found.back(), NO_ENTRY) << name;
   }
   // The chain read once, not again from its start for each lookup.
   EXPECT_LE(volume.entryReads - before, 2u * names.size());
 
   for (const size_t i : {size_t{0}, size_t{60}, size_t{299}})
-    EXPECT_EQ(volume.FindFile(names[i].c_str()), found[i]) << names[i];
-  EXPECT_EQ(volume.FindFile("F3.X"), NO_ENTRY);
+    EXPECT_EQ(volume.FindFile(volume.RootPath(), names[i].c_str()), found[i]) << names[i];
+  EXPECT_EQ(volume.FindFile(volume.RootPath(), "F3.X"), NO_ENTRY);
 }
 
 }  // namespace

@@ -75,18 +75,19 @@ TEST(ListingWalk, HandsOnEveryEntryAndCounts) {
   for (const WalkCase& c : WALK_CASES) {
     auto volume = ffs2test::MountedVolume(c.image);
     RecordingReceiver receiver;
-    const ListingCounts counts = WalkListing(*volume, receiver);
+    const ListingCounts counts = WalkListing(*volume, volume->RootDirectory(), receiver);
     EXPECT_EQ(receiver.calls, c.calls) << c.name;
     EXPECT_EQ(counts.directories, c.directories) << c.name;
     EXPECT_EQ(counts.files, c.files) << c.name;
   }
 }
 
-TEST(ListingWalk, TheCurrentDirectoryIsListed) {
+TEST(ListingWalk, TheDirectoryGivenIsListed) {
   auto volume = ffs2test::MountedVolume(TREE);
-  ASSERT_EQ(volume->ChangeDirectory("DOCS"), 1);
+  DirectoryPath docs = volume->RootPath();
+  ASSERT_EQ(volume->ChangeDirectory(&docs, "DOCS"), 1);
   RecordingReceiver receiver;
-  const ListingCounts counts = WalkListing(*volume, receiver);
+  const ListingCounts counts = WalkListing(*volume, docs.Current(), receiver);
   EXPECT_EQ(receiver.calls, std::vector<std::string>{"dir OLD"});
   EXPECT_EQ(counts.directories, 1);
   EXPECT_EQ(counts.files, 0);

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "ffs2/mediacache.h"
 #include "ffs2/memorymedia.h"
+#include "mediacache.h"
 
 using namespace ffs2;
 

@@ -46,7 +46,7 @@ TEST(Mount, FindsTheBootRecordByTheTrailers) {
     EXPECT_EQ(volume.MountImage(card.blockSize), c.mounted) << c.name;
     EXPECT_EQ(volume.status, StatusOk) << c.name;
     EXPECT_EQ(volume.RootDirectory(), c.root) << c.name;
-    EXPECT_EQ(volume.PathCount(), c.mounted) << c.name;
+    EXPECT_EQ(volume.RootPath().Count(), c.mounted) << c.name;
   }
 }
 

@@ -26,19 +26,19 @@ void FillCard(Ffs2Volume& volume, std::vector<uint32_t>* statuses) {
   std::vector<uint8_t> data(9000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
   for (int d = 0; d < 6; ++d) {
-    volume.ChangeDirectory("\\");
     const std::string directory = "D" + std::to_string(d);
-    volume.MakeCardDirectory(directory.c_str());
+    volume.MakeCardDirectory(volume.RootPath(), directory.c_str());
     statuses->push_back(volume.status);
     for (int f = 0; f < 8; ++f) {
       const std::string path = directory + "\\F" + std::to_string(f) + ".BIN";
-      const uint16_t handle = volume.CreateCardFile(path.c_str(), 0x20, 0x3A21, 0x6000);
+      const uint16_t handle =
+          volume.CreateCardFile(volume.RootPath(), path.c_str(), 0x20, 0x3A21, 0x6000);
       statuses->push_back(volume.status);
       if (handle == 0xFFFF) continue;
       const uint16_t length = static_cast<uint16_t>((d * 8 + f) * 190 % data.size());
       statuses->push_back(volume.WriteCardFile(handle, data.data(), length));
       volume.CloseCardFile(handle);
-      statuses->push_back(volume.FindFile(path.c_str()));
+      statuses->push_back(volume.FindFile(volume.RootPath(), path.c_str()));
     }
   }
 }

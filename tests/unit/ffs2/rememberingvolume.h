@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "ffs2/mediacache.h"
 #include "ffs2/memorymedia.h"
 #include "ffs2/memoryvolume.h"
+#include "mediacache.h"
 
 using namespace ffs2;
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "ffs2/roomtree.h"
+#include "roomtree.h"
 
 using namespace ffs2;
 

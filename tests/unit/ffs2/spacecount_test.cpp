@@ -10,8 +10,8 @@ namespace {
 
 TEST(SpaceCount, WhatTheLibraryWritesAddsUp) {
   auto volume = ffs2test::MountedVolume("card 4 512\nformat\n");
-  ASSERT_EQ(volume->MakeCardDirectory("D"), 1);
-  const uint16_t handle = volume->CreateCardFile("D\\F", 0x20, 0, 0);
+  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "D"), 1);
+  const uint16_t handle = volume->CreateCardFile(volume->RootPath(), "D\\F", 0x20, 0, 0);
   const ffs2test::Bytes data = ffs2test::Pattern(700);
   ASSERT_EQ(volume->WriteCardFile(handle, data.data(), 700), 700);
   volume->CloseCardFile(handle);

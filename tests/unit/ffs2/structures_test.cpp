@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "ffs2/allocationentry.h"
-#include "ffs2/bitclearing.h"
-#include "ffs2/blocktrailer.h"
-#include "ffs2/bootrecord.h"
+#include "allocationentry.h"
+#include "bitclearing.h"
+#include "blocktrailer.h"
+#include "bootrecord.h"
 #include "ffs2/directoryentry.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"

@@ -33,21 +33,27 @@ inline std::string NameOf(const DirectoryEntry& entry) {
   return ComponentName(entry.name, entry.extension);
 }
 
-// The names the walk of the current directory yields, in order.
-inline std::vector<std::string> Listing(Ffs2Volume& volume) {
+// The names the walk of a directory yields, in order; without one, of the root.
+inline std::vector<std::string> Listing(Ffs2Volume& volume, EntryPointer directory) {
   std::vector<std::string> names;
   DirectoryCursor cursor;
   DirectoryEntry entry;
-  for (uint16_t found = volume.FirstEntry(&cursor, &entry); found != 0;
+  for (uint16_t found = volume.FirstEntry(directory, &cursor, &entry); found != 0;
        found = volume.NextEntry(&cursor, &entry))
     names.push_back(NameOf(entry));
   return names;
 }
 
-// The whole data of a card file read in pieces of `piece` bytes; empty when it does not
-// open. The volume's status tells how the reading ended.
-inline Bytes ReadWholeFile(Ffs2Volume& volume, const std::string& path, uint16_t piece = 65535) {
-  const uint16_t handle = volume.OpenCardFile(path.c_str());
+inline std::vector<std::string> Listing(Ffs2Volume& volume) {
+  return Listing(volume, volume.RootDirectory());
+}
+
+// The whole data of a card file (path from `from`, or from the root) read in pieces of
+// `piece` bytes; empty when it does not open. The volume's status tells how the reading
+// ended.
+inline Bytes ReadWholeFile(Ffs2Volume& volume, const DirectoryPath& from, const std::string& path,
+                           uint16_t piece = 65535) {
+  const uint16_t handle = volume.OpenCardFile(from, path.c_str());
   if (handle == 0xFFFF) return {};
   Bytes data;
   std::vector<uint8_t> buffer(piece);
@@ -59,6 +65,10 @@ inline Bytes ReadWholeFile(Ffs2Volume& volume, const std::string& path, uint16_t
   volume.CloseCardFile(handle);
   volume.status = ended;
   return data;
+}
+
+inline Bytes ReadWholeFile(Ffs2Volume& volume, const std::string& path, uint16_t piece = 65535) {
+  return ReadWholeFile(volume, volume.RootPath(), path, piece);
 }
 
 }  // namespace ffs2test

@@ -26,12 +26,13 @@ TEST(VolumeMedia, AfterMediaStoppedAnsweringTheCardIsReadAfresh) {
     volume.RememberStructures();
     ASSERT_EQ(volume.MountImage(4096), 1);
     volume.FailReadsIn(trailerEnd - BlockTrailer::SIZE, trailerEnd);
-    EXPECT_EQ(volume.FindFile("A"), NO_ENTRY) << stops;
+    EXPECT_EQ(volume.FindFile(volume.RootPath(), "A"), NO_ENTRY) << stops;
     volume.FailReadsIn(UINT64_MAX, UINT64_MAX);  // the card answers again
     if (stops) {
-      EXPECT_EQ(volume.FindFile("A"), writer.PointerOf("\\A")) << "read again";
+      EXPECT_EQ(volume.FindFile(volume.RootPath(), "A"), writer.PointerOf("\\A")) << "read again";
     } else {
-      EXPECT_EQ(volume.FindFile("A"), NO_ENTRY) << "the failed read is remembered";
+      EXPECT_EQ(volume.FindFile(volume.RootPath(), "A"), NO_ENTRY)
+          << "the failed read is remembered";
     }
   }
 }

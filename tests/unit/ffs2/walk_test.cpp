@@ -76,7 +76,7 @@ TEST(DirectoryWalk, AReplacedEntryComesWithItsReplacementsPointer) {
   auto volume = MountedVolume(writer.Card());
   DirectoryCursor cursor;
   DirectoryEntry entry;
-  ASSERT_EQ(volume->FirstEntry(&cursor, &entry), 1);
+  ASSERT_EQ(volume->FirstEntry(volume->RootDirectory(), &cursor, &entry), 1);
   EXPECT_EQ(cursor.pointer, writer.PointerOf("\\DOCS"));
   ASSERT_EQ(volume->NextEntry(&cursor, &entry), 1);
   EXPECT_EQ(ffs2test::NameOf(entry), "NEW");
@@ -120,8 +120,9 @@ const ChangeCase CHANGE_CASES[] = {
 TEST(ChangeDirectory, PathsFromTheRoot) {
   for (const ChangeCase& c : CHANGE_CASES) {
     auto volume = MountedVolume(WALKED_TREE);
-    EXPECT_EQ(volume->ChangeDirectory(c.path), c.result) << c.path;
-    EXPECT_EQ(volume->PathCount(), c.count) << c.path;
+    DirectoryPath here = volume->RootPath();
+    EXPECT_EQ(volume->ChangeDirectory(&here, c.path), c.result) << c.path;
+    EXPECT_EQ(here.Count(), c.count) << c.path;
     EXPECT_EQ(volume->status, StatusOk) << c.path;
   }
 }
@@ -129,27 +130,29 @@ TEST(ChangeDirectory, PathsFromTheRoot) {
 TEST(ChangeDirectory, RelativeToTheCurrentDirectoryUnlessRooted) {
   ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(WALKED_TREE);
   auto volume = MountedVolume(writer.Card());
-  ASSERT_EQ(volume->ChangeDirectory("DOCS"), 1);
-  EXPECT_EQ(volume->CurrentDirectory(), writer.PointerOf("\\DOCS"));
-  EXPECT_EQ(ffs2test::Listing(*volume), (Names{"SUB", "B.TXT"}));
-  ASSERT_EQ(volume->ChangeDirectory("SUB"), 1);
-  EXPECT_EQ(volume->CurrentDirectory(), writer.PointerOf("\\DOCS\\SUB"));
-  EXPECT_EQ(volume->ChangeDirectory("DOCS"), 0) << "no DOCS inside SUB";
-  ASSERT_EQ(volume->ChangeDirectory("\\DOCS"), 1);
-  EXPECT_EQ(volume->PathCount(), 2);
-  ASSERT_EQ(volume->ChangeDirectory("E:\\"), 1);
-  EXPECT_EQ(volume->CurrentDirectory(), volume->RootDirectory());
+  DirectoryPath here = volume->RootPath();
+  ASSERT_EQ(volume->ChangeDirectory(&here, "DOCS"), 1);
+  EXPECT_EQ(here.Current(), writer.PointerOf("\\DOCS"));
+  EXPECT_EQ(ffs2test::Listing(*volume, here.Current()), (Names{"SUB", "B.TXT"}));
+  ASSERT_EQ(volume->ChangeDirectory(&here, "SUB"), 1);
+  EXPECT_EQ(here.Current(), writer.PointerOf("\\DOCS\\SUB"));
+  EXPECT_EQ(volume->ChangeDirectory(&here, "DOCS"), 0) << "no DOCS inside SUB";
+  ASSERT_EQ(volume->ChangeDirectory(&here, "\\DOCS"), 1);
+  EXPECT_EQ(here.Count(), 2);
+  ASSERT_EQ(volume->ChangeDirectory(&here, "E:\\"), 1);
+  EXPECT_EQ(here.Current(), volume->RootDirectory());
 }
 
-TEST(ChangeDirectory, SaveAndRestoreThePath) {
+TEST(ChangeDirectory, APathIsAValueTheCallerKeeps) {
   auto volume = MountedVolume(WALKED_TREE);
-  ASSERT_EQ(volume->ChangeDirectory("DOCS"), 1);
-  volume->SavePath();
-  ASSERT_EQ(volume->ChangeDirectory("SUB"), 1);
-  EXPECT_EQ(volume->PathCount(), 3);
-  volume->RestorePath();
-  EXPECT_EQ(volume->PathCount(), 2);
-  EXPECT_EQ(ffs2test::Listing(*volume), (Names{"SUB", "B.TXT"}));
+  DirectoryPath docs = volume->RootPath();
+  ASSERT_EQ(volume->ChangeDirectory(&docs, "DOCS"), 1);
+  DirectoryPath sub = docs;
+  ASSERT_EQ(volume->ChangeDirectory(&sub, "SUB"), 1);
+  EXPECT_EQ(sub.Count(), 3);
+  EXPECT_EQ(docs.Count(), 2);
+  EXPECT_EQ(ffs2test::Listing(*volume, docs.Current()), (Names{"SUB", "B.TXT"}));
+  EXPECT_EQ(volume->RootPath().Count(), 1) << "the volume keeps no path of its own";
 }
 
 // Root plus 265 nested directories fill the path; one more level does not fit.
@@ -164,8 +167,9 @@ TEST(ChangeDirectory, ThePathHoldsTwoHundredSixtySixLevels) {
     walk += (level > 1 ? "\\" : "") + std::string("D");
   }
   auto volume = MountedVolume(image);
-  EXPECT_EQ(volume->ChangeDirectory(walk.c_str()), 0);
-  EXPECT_EQ(volume->PathCount(), PATH_LIMIT);
+  DirectoryPath here = volume->RootPath();
+  EXPECT_EQ(volume->ChangeDirectory(&here, walk.c_str()), 0);
+  EXPECT_EQ(here.Count(), PATH_LIMIT);
   EXPECT_EQ(volume->status, StatusNoMemory);
 }
 
@@ -191,16 +195,15 @@ const FindCase FIND_CASES[] = {
     {"", "MISSING\\A.TXT", nullptr, StatusNotFound},
 };
 
-TEST(FindFile, FilesByPathTheCurrentDirectoryKept) {
+TEST(FindFile, FilesByPathFromTheDirectoryGiven) {
   ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(WALKED_TREE);
   for (const FindCase& c : FIND_CASES) {
     auto volume = MountedVolume(writer.Card());
-    ASSERT_EQ(volume->ChangeDirectory(c.startIn), 1);
-    const uint16_t count = volume->PathCount();
+    DirectoryPath here = volume->RootPath();
+    ASSERT_EQ(volume->ChangeDirectory(&here, c.startIn), 1);
     const EntryPointer expected = c.found ? writer.PointerOf(c.found) : NO_ENTRY;
-    EXPECT_EQ(volume->FindFile(c.path), expected) << c.startIn << " / " << c.path;
+    EXPECT_EQ(volume->FindFile(here, c.path), expected) << c.startIn << " / " << c.path;
     EXPECT_EQ(volume->status, c.status) << c.path;
-    EXPECT_EQ(volume->PathCount(), count) << c.path;
   }
 }
 
@@ -208,15 +211,16 @@ TEST(FindFile, DeletedAndReplacedFiles) {
   ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(
       WALKED_TREE + "file \\A.TXT\ndelete \\C\nreplace \\DOCS\\B.TXT \\DOCS\\X.Y\n");
   auto volume = MountedVolume(writer.Card());
-  EXPECT_EQ(volume->FindFile("C"), NO_ENTRY) << "deleted";
-  EXPECT_EQ(volume->FindFile("DOCS\\B.TXT"), NO_ENTRY) << "replaced under another name";
-  EXPECT_EQ(volume->FindFile("DOCS\\X.Y"), writer.PointerOf("\\DOCS\\X.Y"));
+  EXPECT_EQ(volume->FindFile(volume->RootPath(), "C"), NO_ENTRY) << "deleted";
+  EXPECT_EQ(volume->FindFile(volume->RootPath(), "DOCS\\B.TXT"), NO_ENTRY)
+      << "replaced under another name";
+  EXPECT_EQ(volume->FindFile(volume->RootPath(), "DOCS\\X.Y"), writer.PointerOf("\\DOCS\\X.Y"));
   // Two entries of one name: the first in chain order.
   DirectoryCursor cursor;
   DirectoryEntry entry;
-  ASSERT_EQ(volume->FirstEntry(&cursor, &entry), 1);
+  ASSERT_EQ(volume->FirstEntry(volume->RootDirectory(), &cursor, &entry), 1);
   ASSERT_EQ(volume->NextEntry(&cursor, &entry), 1);
-  EXPECT_EQ(volume->FindFile("A.TXT"), cursor.pointer);
+  EXPECT_EQ(volume->FindFile(volume->RootPath(), "A.TXT"), cursor.pointer);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace ffs2 {
 std::string UpperCasePath(std::string_view path);
 
 struct SplitCardPath {
-  std::string directory;  // empty: the current directory
+  std::string directory;  // empty: the directory the path starts from
   std::string name;       // before the last "." of the last component
   std::string extension;  // after it; empty without a "."
 };

@@ -6,6 +6,7 @@
 #include "ffs2/cardpath.h"
 #include "ffs2/chainguard.h"
 #include "ffs2/directoryentry.h"
+#include "ffs2/directorypath.h"
 #include "ffs2/entryname.h"
 #include "ffs2/entrypointer.h"
 #include "ffs2/entrystatus.h"
@@ -14,7 +15,7 @@
 #include "ffs2/ffs2volume.h"
 #include "ffs2/formatwriters.h"
 #include "ffs2/listingwalk.h"
-#include "ffs2/mediacache.h"
+#include "ffs2/memorymedia.h"
 #include "ffs2/openfile.h"
 #include "ffs2/spacecount.h"
 

@@ -1,4 +1,4 @@
-// The FFS2 volume on the media it is handed: mounting, the current directory, directory
+// The FFS2 volume on the media it is handed: mounting, paths, directory
 // walks, allocation, and the open files. Unless told to remember block structures, every
 // operation reads the card again.
 // Card contents are outside input: every walk ends and stays inside the card and inside
@@ -11,23 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "ffs2/blockspace.h"
-#include "ffs2/blocktrailer.h"
 #include "ffs2/chainguard.h"
 #include "ffs2/directoryentry.h"
-#include "ffs2/directoryindex.h"
+#include "ffs2/directorypath.h"
 #include "ffs2/entrypointer.h"
 #include "ffs2/ffs2media.h"
 #include "ffs2/ffs2status.h"
 #include "ffs2/fileinfoentry.h"
-#include "ffs2/mediacache.h"
 #include "ffs2/openfiletable.h"
-#include "ffs2/structurememo.h"
 
 namespace ffs2 {
 
-// Directory levels the current path holds, the root included.
-constexpr uint16_t PATH_LIMIT = 266;
+// What the volume keeps about the card lies inside the library (src/).
+struct BlockSpace;
+struct BlockTrailer;
+struct EntryPlace;
+class DirectoryChain;
+class DirectoryIndex;
+class MediaCache;
+class RoomIndex;
+class StructureMemo;
 
 // Where a directory walk stands between FirstEntry and NextEntry.
 struct DirectoryCursor {
@@ -39,7 +42,8 @@ struct DirectoryCursor {
 class Ffs2Volume {
  public:
   // The media must outlive the volume.
-  explicit Ffs2Volume(Ffs2Media& media) : media_(media) {}
+  explicit Ffs2Volume(Ffs2Media& media);
+  ~Ffs2Volume();
   Ffs2Volume(const Ffs2Volume&) = delete;
   Ffs2Volume& operator=(const Ffs2Volume&) = delete;
 
@@ -54,9 +58,7 @@ class Ffs2Volume {
   // True when every byte of the range is in the page cache: then what reads of
   // `piece`-byte pieces from the top of the range down would have done to it is done, and
   // the media is asked for nothing (MediaCache::PassOverKept). False without a cache.
-  bool PassOverKeptMedia(uint32_t offset, uint32_t length, uint32_t piece) {
-    return pages_ != nullptr && pages_->PassOverKept(offset, length, piece);
-  }
+  bool PassOverKeptMedia(uint32_t offset, uint32_t length, uint32_t piece);
 
   // The last problem met (Ffs2Status).
   uint32_t status = StatusOk;
@@ -68,11 +70,12 @@ class Ffs2Volume {
   void RememberStructures() { remember_ = true; }
   // The most directory entries the chains kept may hold (see directoryindex.h); for tests
   // of what happens past it.
-  void LimitKeptEntries(uint32_t entries) { directories_ = DirectoryIndex(entries); }
+  void LimitKeptEntries(uint32_t entries);
   // From the next mount on, the pages read from the media are kept (at most pageLimit of
   // them) in the volume's page cache, and every read and write goes through it. Only for
-  // media no one else writes meanwhile.
-  void KeepPages(uint32_t pageLimit = MediaCache::DEFAULT_PAGE_LIMIT) { pageLimit_ = pageLimit; }
+  // media no one else writes meanwhile. Without a limit, MediaCache::DEFAULT_PAGE_LIMIT.
+  void KeepPages();
+  void KeepPages(uint32_t pageLimit) { pageLimit_ = pageLimit; }
   // The page cache, or null.
   const MediaCache* Pages() const { return pages_.get(); }
   // Reads the card again for everything from here on.
@@ -83,25 +86,21 @@ class Ffs2Volume {
   // Whole blocks of the media; a remainder at the end is not used.
   uint32_t BlockCount() const { return blockCount_; }
 
-  // --- The current directory ---
+  // --- Paths: the caller keeps where it stands ---
+  // The root of the mounted volume; no directory when the last mount found none.
+  DirectoryPath RootPath() const;
+  EntryPointer RootDirectory() const;
   // "E:\" or "\" starts at the root; "." stays, ".." goes up; an empty component ends the
   // walk with success. On failure the path stays where the walk stopped.
-  uint16_t ChangeDirectory(const char* path);
-  void SavePath();
-  void RestorePath();
-  EntryPointer CurrentDirectory() const;
-  EntryPointer RootDirectory() const;
-  uint16_t PathCount() const { return pathCount_; }
-  EntryPointer PathElement(uint16_t index) const { return path_[index]; }
+  uint16_t ChangeDirectory(DirectoryPath* path, const char* text);
 
   // --- Walks and lookups ---
-  // Every entry in force of the current directory once, in chain order, with the pointer
-  // of its newest version; 0 (cursor at none) at the end.
-  uint16_t FirstEntry(DirectoryCursor* cursor, DirectoryEntry* entry);
+  // Every entry in force of `directory` once, in chain order, with the pointer of its
+  // newest version; 0 (cursor at none) at the end.
+  uint16_t FirstEntry(EntryPointer directory, DirectoryCursor* cursor, DirectoryEntry* entry);
   uint16_t NextEntry(DirectoryCursor* cursor, DirectoryEntry* entry);
-  // The file entry named by the path (name upper-cased by the caller), or none. The
-  // current directory is kept.
-  EntryPointer FindFile(const char* path);
+  // The file entry named by the path from `from` (name upper-cased by the caller), or none.
+  EntryPointer FindFile(const DirectoryPath& from, const char* path);
   // The next file information entry in force from `pointer` (replacements followed,
   // deleted entries passed over); none with StatusEndOfChain at the end. A walk that
   // spans several calls passes the same guard to each.
@@ -129,24 +128,25 @@ class Ffs2Volume {
   // Room for `size` bytes in the least-worn block that has it; with mustFit clear and no
   // block having room, part of it in the first block with any. The caller writes the data.
   uint16_t Allocate(EntryPointer* pointer, uint16_t size, bool mustFit, uint16_t* granted);
-  // Makes a new entry the last of the current directory's chain.
-  uint16_t LinkIntoCurrentDirectory(EntryPointer entry);
+  // Makes a new entry the last of `directory`'s chain.
+  uint16_t LinkIntoDirectory(EntryPointer directory, EntryPointer entry);
 
-  // --- Files and directories (paths relative to the current directory, which is kept) ---
-  uint16_t CreateCardFile(const char* path, uint8_t attributes, uint16_t date, uint16_t time);
-  uint16_t OpenCardFile(const char* path);
+  // --- Files and directories (paths from `from`) ---
+  uint16_t CreateCardFile(const DirectoryPath& from, const char* path, uint8_t attributes,
+                          uint16_t date, uint16_t time);
+  uint16_t OpenCardFile(const DirectoryPath& from, const char* path);
   uint16_t ReadCardFile(uint16_t handle, void* buffer, uint16_t length);
   uint16_t WriteCardFile(uint16_t handle, const void* buffer, uint16_t length);
   uint16_t WriteCardChunk(uint16_t handle, const void* buffer, uint16_t size);
   void CloseCardFile(uint16_t handle);
-  uint16_t MakeCardDirectory(const char* path);
+  uint16_t MakeCardDirectory(const DirectoryPath& from, const char* path);
   OpenFile* FindOpenFile(uint16_t handle) const { return openFiles_.Find(handle); }
   const OpenFileTable& OpenFiles() const { return openFiles_; }
 
   // --- Allocation's index of block room ---
   // Kept with the remembered structures; null while the volume reads the card again for
   // everything.
-  RoomIndex* RememberedRooms() { return remember_ ? memo_.Rooms() : nullptr; }
+  RoomIndex* RememberedRooms();
 
  private:
   enum class Lookup { Found, Absent, ReadFailed };
@@ -169,12 +169,14 @@ class Ffs2Volume {
   // The first entry in force of `type` named name.extension in `directory`, or none.
   EntryPointer FindInDirectory(EntryPointer directory, uint16_t type, const std::string& name,
                                const std::string& extension);
-  bool EnterComponent(const std::string& component);
-  bool PrepareNewEntry(const char* path, DirectoryEntry* entry);
+  bool EnterComponent(DirectoryPath* path, const std::string& component);
+  // Fills the names of a new entry of `path` and finds the directory it goes into.
+  bool PrepareNewEntry(const DirectoryPath& from, const char* path, DirectoryEntry* entry,
+                       EntryPointer* parent);
   uint16_t LinkExtent(OpenFile* file, EntryPointer info);
 
   // --- Directory chains kept while structures are remembered (volumewalks.cpp) ---
-  bool KeepingChains() const { return remember_ && directories_.Keeping(); }
+  bool KeepingChains() const;
   // The kept chain of `directory`, started from its entry when there is none; null when
   // that entry cannot be read or is no directory (status as a walk would leave it), or
   // nothing is kept.
@@ -187,28 +189,26 @@ class Ffs2Volume {
   // walk from the start answers then.
   bool FindInKeptChain(EntryPointer directory, uint16_t type, const std::string& name,
                        const std::string& extension, EntryPointer* found);
-  // Makes a new entry the last of the current directory's chain, through the kept chain
-  // when there is one.
-  uint16_t LinkNewEntry(EntryPointer entry);
+  // Makes a new entry the last of `directory`'s chain, through the kept chain when there
+  // is one.
+  uint16_t LinkNewEntry(EntryPointer directory, EntryPointer entry);
   uint16_t ReadDirectoryEntryAt(EntryPointer pointer, DirectoryEntry* entry, EntryPlace* place);
 
   Ffs2Media& media_;
   uint32_t mediaSize_ = 0;
   uint32_t blockSize_ = 0;
   uint32_t blockCount_ = 0;
-  std::array<EntryPointer, PATH_LIMIT> path_{};
-  uint16_t pathCount_ = 0;
-  std::array<EntryPointer, PATH_LIMIT> savedPath_{};
-  uint16_t savedPathCount_ = 0;
+  bool mounted_ = false;  // the last mount found a boot record
+  EntryPointer root_ = NO_ENTRY;
   OpenFileTable openFiles_;
   bool remember_ = false;
   uint32_t pageLimit_ = 0;  // pages kept from the next mount on; 0: none
   std::unique_ptr<MediaCache> pages_;
-  StructureMemo memo_;
+  std::unique_ptr<StructureMemo> memo_;
   std::vector<uint8_t> checkBuffer_;  // bytes read to check that they are erased
 
   // The directory chains walked so far, while structures are remembered.
-  DirectoryIndex directories_;
+  std::unique_ptr<DirectoryIndex> directories_;
 };
 
 }  // namespace ffs2

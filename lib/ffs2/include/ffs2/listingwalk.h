@@ -1,4 +1,4 @@
-// The walk of a directory listing: every entry in force of the volume's current directory,
+// The walk of a directory listing: every entry in force of a directory of the volume,
 // in chain order, handed to the caller with what its line shows.
 #pragma once
 
@@ -28,6 +28,6 @@ struct ListingCounts {
   uint16_t files = 0;  // every file entry, with or without its details
 };
 
-ListingCounts WalkListing(Ffs2Volume& volume, ListingReceiver& receiver);
+ListingCounts WalkListing(Ffs2Volume& volume, EntryPointer directory, ListingReceiver& receiver);
 
 }  // namespace ffs2

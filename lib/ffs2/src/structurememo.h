@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "ffs2/blockspace.h"
-#include "ffs2/blocktrailer.h"
-#include "ffs2/roomindex.h"
+#include "blockspace.h"
+#include "blocktrailer.h"
+#include "roomindex.h"
 
 namespace ffs2 {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ffs2/blockspace.h"
+#include "blockspace.h"
 
 namespace ffs2 {
 

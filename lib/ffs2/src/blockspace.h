@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "ffs2/allocationentry.h"
-#include "ffs2/blocktrailer.h"
+#include "allocationentry.h"
+#include "blocktrailer.h"
 
 namespace ffs2 {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ffs2/allocationentry.h"
+#include "allocationentry.h"
 #include "ffs2/directoryentry.h"
 #include "ffs2/fileinfoentry.h"
 

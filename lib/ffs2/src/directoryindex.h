@@ -26,7 +26,7 @@
 #include "ffs2/chainguard.h"
 #include "ffs2/directoryentry.h"
 #include "ffs2/entrypointer.h"
-#include "ffs2/givenupsketch.h"
+#include "givenupsketch.h"
 
 namespace ffs2 {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ffs2/blockspace.h"
-#include "ffs2/roomtree.h"
+#include "blockspace.h"
+#include "roomtree.h"
 
 namespace ffs2 {
 
