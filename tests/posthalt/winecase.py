@@ -332,7 +332,13 @@ class WinePrefix:
         """(type, data) of a value, or None when the key or the value is missing."""
         result = self.wine("reg", "query", key, "/v", name, check_status=False)
         if result.returncode != 0:
-            return None
+            said = (result.stdout + result.stderr).decode("latin-1")
+            # Only reg's own answer for a missing key or value means "missing": a query
+            # that failed for another reason must not pass for one.
+            if "Unable to find the specified registry" in said:
+                return None
+            raise CaseFailure("reg query %s /v %s failed with status %d: %s" % (
+                key, name, result.returncode, said.strip()))
         for line in result.stdout.decode("latin-1").splitlines():
             fields = line.strip().split("    ", 2)
             if len(fields) == 3 and fields[0] == name:
