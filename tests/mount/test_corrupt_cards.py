@@ -15,16 +15,19 @@ import random
 import subprocess
 import sys
 
-from mountkit import Card, Failure, Mount, arguments, make_tree, run_main, unmount
+from mountkit import Card, Failure, Mount, arguments, run_main, unmount
 
 WALK = r"""
 import errno, os, sys
 allowed = (errno.EIO, errno.ENOENT, errno.EINVAL)
+met = 0
 def walk(path):
+    global met
     try:
         names = os.listdir(path)
     except OSError as error:
         if error.errno not in allowed: raise
+        met += 1
         return
     for name in names:
         full = os.path.join(path, name)
@@ -37,7 +40,9 @@ def walk(path):
                         pass
         except OSError as error:
             if error.errno not in allowed: raise
+            met += 1
 walk(sys.argv[1])
+print(met)
 """
 
 
@@ -56,7 +61,7 @@ def main():
         ap.add_argument("--cards", type=int, default=40)
         ap.add_argument("--seed", type=int, default=5)
     a = arguments(extra)
-    card = Card(a.tarnex, size="256K", erase_block="8K").format()
+    card = Card(a.tarnex, size="1M", erase_block="8K").format()
     mnt = os.path.join(card.work, "mnt")
     os.makedirs(mnt)
     try:
@@ -72,18 +77,25 @@ def main():
         refused(a, mnt, mnt, "a directory")
         refused(a, os.path.join(card.work, "missing.img"), mnt, "a missing image")
 
-        tree = make_tree(os.path.join(card.work, "TREE"), 12, seed=a.seed)
+        # Many small files in nested directories: most written bytes are structures.
+        tree = os.path.join(card.work, "TREE")
+        for number in range(40):
+            directory = os.path.join(tree, *["D%d" % (number % d) for d in (3, 2)][:number % 3])
+            os.makedirs(directory, exist_ok=True)
+            with open(os.path.join(directory, "F%02d.TXT" % number), "wb") as fh:
+                fh.write(bytes(range(number % 7 * 3)))
         card.ok("/CC:0", "/CD:" + tree)
         good = card.image_bytes()
-        mounted = refusals = 0
+        written = [i for i, byte in enumerate(good) if byte != 0xFF]
+        mounted = refusals = failing = 0
         for number in range(a.cards):
             damaged = bytearray(good)
             # Most damage falls where the structures are: the tail of each block holds
             # its table, the head of block 0 the boot record and the root.
             for _ in range(rnd.choice([1, 2, 8])):
-                block = rnd.randrange(size // 8192) * 8192
-                spot = rnd.choice([block + rnd.randrange(256), block + 8192 - 1 - rnd.randrange(512),
-                                   rnd.randrange(size)])
+                # Bytes that hold something: structures and data (the erased rest would
+                # only be read as free room).
+                spot = rnd.choice(written)
                 damaged[spot] = rnd.randrange(256)
             path = os.path.join(card.work, "damaged.img")
             with open(path, "wb") as fh:
@@ -103,7 +115,11 @@ def main():
                                       timeout=60)
                 if walk.returncode != 0:
                     raise Failure("%s: the walk failed: %s" % (what, walk.stderr.decode()[-800:]))
-        print("%d damaged cards: %d mounted and walked, %d refused" % (a.cards, mounted, refusals))
+                failing += int(walk.stdout) > 0
+        print("%d damaged cards: %d refused, %d mounted and walked (%d of them with failed "
+              "requests)" % (a.cards, refusals, mounted, failing))
+        if refusals + failing == 0:
+            raise Failure("no damage was met: the damage does not reach the structures")
     finally:
         unmount(mnt)
         card.remove()

@@ -181,6 +181,12 @@ def after_cut(a, card, mnt, load, states, begun, what):
     compare_trees(copied, shown, what + ": /CF against the new mount")
     if not acceptable(shown, load, states, begun):
         expected = as_tree(states[begun])
+        for path in sorted(set(expected) & set(shown)):
+            if expected[path] != shown[path] and expected[path] is not None and shown[path]:
+                after = states[begun + 1].get(path) if begun < len(load) else None
+                print("%s: %d bytes before, %s after, %d found" % (
+                    path, len(expected[path][0]), None if after is None else len(after),
+                    len(shown[path][0])))
         compare_trees(expected, shown, "%s: operation %d %r under way; before it" % (
             what, begun, load[begun][:3] if begun < len(load) else None))
 

@@ -239,7 +239,8 @@ def options(a):
             sh(["cp", "-r", c.tree, c.mnt])
         before = c.card.image_bytes()
         with c.mount("-o", "ro,uid=1234,gid=99,umask=027"):
-            path = os.path.join(c.mnt, "TREE", "F000.DAT")
+            first = sorted(p for p, v in tree_of(c.tree).items() if v is not None)[0]
+            path = os.path.join(c.mnt, "TREE", first)
             info = os.stat(path)
             if (info.st_uid, info.st_gid, info.st_mode & 0o777) != (1234, 99, 0o640):
                 raise Failure("stat: uid %d gid %d mode %o" % (info.st_uid, info.st_gid,
@@ -261,7 +262,8 @@ def options(a):
         # Without -f the program returns once the card is mounted, and the daemon serves it.
         sh([a.ffs2mount, c.card.image, c.mnt])
         try:
-            if not is_mounted(c.mnt) or "F000.DAT" not in os.listdir(os.path.join(c.mnt, "TREE")):
+            if not is_mounted(c.mnt) or \
+                    sorted(os.listdir(os.path.join(c.mnt, "TREE"))) != sorted(os.listdir(c.tree)):
                 raise Failure("the daemon does not serve the mount")
         finally:
             sh(["fusermount3", "-u", c.mnt])
@@ -278,7 +280,9 @@ def options(a):
 def main():
     a = arguments()
     for case in (names, options, change_tools, copy_tools, full_card):
+        start = time.monotonic()
         case(a)
+        print("%s: ok (%.1f s)" % (case.__name__, time.monotonic() - start))
 
 
 if __name__ == "__main__":
