@@ -2,6 +2,7 @@
 // renaming, and changing attributes, date and time. Each is put in force by one write: a
 // link, a switch to a replacement, or a cleared active bit.
 #include "bitclearing.h"
+#include "entrycopy.h"
 #include "entryswitch.h"
 #include "facadenames.h"
 #include "ffs2/entryname.h"
@@ -98,12 +99,25 @@ Error Volume::State::ReplaceEntry(EntryPointer directory, EntryPointer old,
   if (!volume->Allocate(replacement, DirectoryEntry::SIZE, true, &granted) ||
       !volume->WriteDirectoryEntry(*replacement, entry))
     return Failure();
-  if (const Error error = SwitchError(SwitchToReplacement(*volume, old, *replacement));
+  return SwitchEntry(directory, old, *replacement);
+}
+
+Error Volume::State::SwitchEntry(EntryPointer directory, EntryPointer old,
+                                 EntryPointer replacement) {
+  Changed();
+  if (const Error error = SwitchError(SwitchToReplacement(*volume, old, replacement));
       error != Error::None)
     return error;
   const auto kept = tails_.find(directory);
-  if (kept != tails_.end() && kept->second == old) kept->second = *replacement;
+  if (kept != tails_.end() && kept->second == old) kept->second = replacement;
   return Error::None;
+}
+
+Error Volume::State::CopyTree(const FoundEntry& source, const DirectoryEntry& named,
+                              EntryPointer sibling, EntryPointer* copy) {
+  Changed();
+  volume->status = StatusOk;
+  return ChainError(CopyEntryTree(*volume, source.pointer, source.entry, named, sibling, copy));
 }
 
 Error Volume::State::Delete(EntryPointer entry) {
@@ -235,15 +249,13 @@ Error Volume::Rename(std::string_view from, std::string_view to) {
         return error;
       if (!empty) return Error::NotEmpty;
     }
-    // The target takes the source's content under its own name and place; then the
+    // A copy of the source under the target's name takes the target's place; then the
     // source goes. A cut between leaves both names, never neither.
-    std::copy(target.entry.name, target.entry.name + NAME_BYTES, moved.name);
-    std::copy(target.entry.extension, target.entry.extension + EXTENSION_BYTES, moved.extension);
-    moved.sibling = target.entry.sibling;
-    moved.status = static_cast<uint16_t>((moved.status & ~STATUS_SIBLING_OPEN) |
-                                         (target.entry.status & STATUS_SIBLING_OPEN));
-    if (const Error error =
-            state_->ReplaceEntry(target.parentPath.Current(), target.pointer, moved, &replacement);
+    EntryPointer copy = NO_ENTRY;
+    if (const Error error = state_->CopyTree(source, target.entry, target.entry.sibling, &copy);
+        error != Error::None)
+      return error;
+    if (const Error error = state_->SwitchEntry(target.parentPath.Current(), target.pointer, copy);
         error != Error::None)
       return error;
     return state_->Delete(source.pointer);
@@ -260,13 +272,12 @@ Error Volume::Rename(std::string_view from, std::string_view to) {
     return state_->ReplaceEntry(source.parentPath.Current(), source.pointer, moved, &replacement);
   }
   if (source.IsDirectory() && OnPath(target.parentPath, source.pointer)) return Error::BadName;
-  // Across directories: linked into the target first, then the source goes.
-  moved.sibling = NO_ENTRY;
-  moved.status = static_cast<uint16_t>(moved.status | STATUS_SIBLING_OPEN);
-  NewPlace place;
-  place.parentPath = target.parentPath;
-  place.component = components.back();
-  if (const Error error = state_->NewEntry(place, moved); error != Error::None) return error;
+  // Across directories: a copy is linked into the target first, then the source goes.
+  EntryPointer copy = NO_ENTRY;
+  if (const Error error = state_->CopyTree(source, moved, NO_ENTRY, &copy); error != Error::None)
+    return error;
+  if (const Error error = state_->Link(target.parentPath.Current(), copy); error != Error::None)
+    return error;
   return state_->Delete(source.pointer);
 }
 

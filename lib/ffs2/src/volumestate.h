@@ -73,6 +73,12 @@ class Volume::State {
   // Writes `entry` as a new entry and switches `old` (in `directory`'s chain) to it.
   Error ReplaceEntry(EntryPointer directory, EntryPointer old, const DirectoryEntry& entry,
                      EntryPointer* replacement);
+  // Switches `old` (in `directory`'s chain) to the entry at `replacement`.
+  Error SwitchEntry(EntryPointer directory, EntryPointer old, EntryPointer replacement);
+  // A copy of the source's entry and all it leads to, named as `named`, followed by
+  // `sibling`; nothing reaches it yet.
+  Error CopyTree(const FoundEntry& source, const DirectoryEntry& named, EntryPointer sibling,
+                 EntryPointer* copy);
   Error NewEntry(const NewPlace& place, const DirectoryEntry& entry);
   Error Delete(EntryPointer entry);
   // Whether a directory holds no entry in force.

@@ -11,6 +11,8 @@ using namespace ffs2;
 
 namespace {
 
+using ffs2test::A_DATE;
+using ffs2test::A_TIME;
 using ffs2test::FacadeCard;
 using ffs2test::Filler;
 using ffs2test::FreshCard;
@@ -18,9 +20,6 @@ using ffs2test::ImageScript;
 using ffs2test::ImageWriter;
 using ffs2test::ReadTree;
 using ffs2test::Tree;
-
-constexpr uint16_t DATE = 0x3A21;  // 1.1.2009
-constexpr uint16_t TIME = 0x6000;  // 12:00:00
 
 // --- Probe and mount ---
 
@@ -198,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, Lookups,
 TEST(FacadeWrite, CreatedFilesAndDirectoriesReadBackAfterARemount) {
   auto card = FreshCard();
   Volume& volume = card->volume;
-  ASSERT_EQ(volume.MakeDirectory("/sub", DATE, TIME), Error::None);
-  ASSERT_EQ(volume.CreateFile("/sub/data.bin", 0x20, DATE, TIME), Error::None);
-  ASSERT_EQ(volume.CreateFile("/EMPTY.TXT", 0x01, DATE, TIME), Error::None);
+  ASSERT_EQ(volume.MakeDirectory("/sub", A_DATE, A_TIME), Error::None);
+  ASSERT_EQ(volume.CreateFile("/sub/data.bin", 0x20, A_DATE, A_TIME), Error::None);
+  ASSERT_EQ(volume.CreateFile("/EMPTY.TXT", 0x01, A_DATE, A_TIME), Error::None);
   std::vector<uint8_t> expected;
   for (uint32_t piece : {1000u, 4096u, 1u, 0u, 6000u}) {
     const std::vector<uint8_t> bytes = Filler(piece, static_cast<uint8_t>(piece));
@@ -211,11 +210,11 @@ TEST(FacadeWrite, CreatedFilesAndDirectoriesReadBackAfterARemount) {
   ASSERT_TRUE(ReadTree(volume, &before));
   ASSERT_EQ(before.size(), 3u);
   EXPECT_TRUE(before["/SUB"].directory);
-  EXPECT_EQ(before["/SUB"].date, DATE);
-  EXPECT_EQ(before["/SUB"].time, TIME);
+  EXPECT_EQ(before["/SUB"].date, A_DATE);
+  EXPECT_EQ(before["/SUB"].time, A_TIME);
   EXPECT_EQ(before["/SUB/DATA.BIN"].data, expected);
   EXPECT_EQ(before["/SUB/DATA.BIN"].attributes, 0x20);
-  EXPECT_EQ(before["/SUB/DATA.BIN"].date, DATE);
+  EXPECT_EQ(before["/SUB/DATA.BIN"].date, A_DATE);
   EXPECT_EQ(before["/EMPTY.TXT"].attributes, 0x01);
   EXPECT_TRUE(before["/EMPTY.TXT"].data.empty());
 
@@ -229,15 +228,15 @@ TEST(FacadeWrite, CreatedFilesAndDirectoriesReadBackAfterARemount) {
 
 TEST(FacadeWrite, CreateOverAnExistingNameIsRefused) {
   auto card = FreshCard();
-  ASSERT_EQ(card->volume.CreateFile("/A", 0, DATE, TIME), Error::None);
-  ASSERT_EQ(card->volume.MakeDirectory("/D", DATE, TIME), Error::None);
+  ASSERT_EQ(card->volume.CreateFile("/A", 0, A_DATE, A_TIME), Error::None);
+  ASSERT_EQ(card->volume.MakeDirectory("/D", A_DATE, A_TIME), Error::None);
   const std::vector<uint8_t> image = card->media.Image();
-  EXPECT_EQ(card->volume.CreateFile("/a", 0, DATE, TIME), Error::Exists);
-  EXPECT_EQ(card->volume.MakeDirectory("/A", DATE, TIME), Error::Exists);
-  EXPECT_EQ(card->volume.CreateFile("/d", 0, DATE, TIME), Error::Exists);
-  EXPECT_EQ(card->volume.MakeDirectory("/", DATE, TIME), Error::Exists);
-  EXPECT_EQ(card->volume.CreateFile("/NOPE/X", 0, DATE, TIME), Error::NotFound);
-  EXPECT_EQ(card->volume.CreateFile("/A/X", 0, DATE, TIME), Error::NotDirectory);
+  EXPECT_EQ(card->volume.CreateFile("/a", 0, A_DATE, A_TIME), Error::Exists);
+  EXPECT_EQ(card->volume.MakeDirectory("/A", A_DATE, A_TIME), Error::Exists);
+  EXPECT_EQ(card->volume.CreateFile("/d", 0, A_DATE, A_TIME), Error::Exists);
+  EXPECT_EQ(card->volume.MakeDirectory("/", A_DATE, A_TIME), Error::Exists);
+  EXPECT_EQ(card->volume.CreateFile("/NOPE/X", 0, A_DATE, A_TIME), Error::NotFound);
+  EXPECT_EQ(card->volume.CreateFile("/A/X", 0, A_DATE, A_TIME), Error::NotDirectory);
   EXPECT_EQ(card->volume.Write("/D", 0, "x", 1), Error::IsDirectory);
   EXPECT_EQ(card->media.Image(), image) << "nothing written";
 }
@@ -262,8 +261,8 @@ TEST_P(NewNames, OnlyValid83NamesAreStoredAndFoundAgainInAnyCase) {
   for (const bool directory : {false, true}) {
     auto card = FreshCard();
     const std::vector<uint8_t> image = card->media.Image();
-    const Error made = directory ? card->volume.MakeDirectory(path, DATE, TIME)
-                                 : card->volume.CreateFile(path, 0, DATE, TIME);
+    const Error made = directory ? card->volume.MakeDirectory(path, A_DATE, A_TIME)
+                                 : card->volume.CreateFile(path, 0, A_DATE, A_TIME);
     if (!GetParam().valid) {
       EXPECT_EQ(made, Error::BadName);
       EXPECT_EQ(card->media.Image(), image) << "nothing written";
@@ -294,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FacadeNames, DotAndDotDotAreNoNewNames) {
   auto card = FreshCard();
   for (const char* path : {"/.", "/..", "/D/.."}) {
-    EXPECT_EQ(card->volume.MakeDirectory(path, DATE, TIME), Error::BadName) << path;
-    EXPECT_EQ(card->volume.CreateFile(path, 0, DATE, TIME), Error::BadName) << path;
+    EXPECT_EQ(card->volume.MakeDirectory(path, A_DATE, A_TIME), Error::BadName) << path;
+    EXPECT_EQ(card->volume.CreateFile(path, 0, A_DATE, A_TIME), Error::BadName) << path;
   }
 }
 
@@ -308,7 +307,7 @@ TEST(FacadeSpace, FallsByWhatAppendsTakeAndIsAllUsedBeforeNoSpace) {
   EXPECT_EQ(start.cardBytes, 4u * 2048);
   ASSERT_GT(start.freeBytes, 2u * 2048 - 200);
   ASSERT_LT(start.freeBytes, 3u * 2048);
-  ASSERT_EQ(card->volume.CreateFile("/F", 0, DATE, TIME), Error::None);
+  ASSERT_EQ(card->volume.CreateFile("/F", 0, A_DATE, A_TIME), Error::None);
   const std::vector<uint8_t> bytes = Filler(1000, 3);
   ASSERT_EQ(card->volume.Write("/F", 0, bytes.data(), 1000), Error::None);
   ffs2::SpaceInfo later;
@@ -325,7 +324,7 @@ TEST(FacadeSpace, FallsByWhatAppendsTakeAndIsAllUsedBeforeNoSpace) {
   Tree before;
   ASSERT_TRUE(ReadTree(card->volume, &before));
   EXPECT_EQ(card->volume.Write("/F", 0, bytes.data(), 1000), Error::NoSpace);
-  EXPECT_EQ(card->volume.CreateFile("/G", 0, DATE, TIME), Error::NoSpace);
+  EXPECT_EQ(card->volume.CreateFile("/G", 0, A_DATE, A_TIME), Error::NoSpace);
   Tree after;
   ASSERT_TRUE(ReadTree(card->volume, &after));
   EXPECT_EQ(after, before);

@@ -18,6 +18,9 @@ using namespace ffs2;
 
 namespace ffs2test {
 
+constexpr uint16_t A_DATE = 0x3A21;  // 1.1.2009
+constexpr uint16_t A_TIME = 0x6000;  // 12:00:00
+
 // One entry of a tree as the façade shows it; a file with its data.
 struct TreeEntry {
   bool directory = false;
