@@ -166,11 +166,11 @@ Error Volume::State::PlaceNew(std::string_view path, NewPlace* place, FoundEntry
   const Error error = Find(path, existing);
   if (error == Error::None) return Error::Exists;
   if (error != Error::NotFound) return error;
+  // A missing directory on the way leaves no parent.
+  if (existing->parentPath.Count() != components.size()) return Error::NotFound;
   if (!IsValidNewName(components.back())) return Error::BadName;
   place->component = components.back();
   place->parentPath = existing->parentPath;
-  // A missing directory on the way leaves no parent.
-  if (place->parentPath.Count() != components.size()) return Error::NotFound;
   return Error::None;
 }
 
