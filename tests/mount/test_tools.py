@@ -149,7 +149,8 @@ def change_tools(a):
             with open(os.path.join(c.mnt, "BIG.BIN"), "wb") as fh:
                 fh.write(os.urandom(500000))
             after = int(sh(["df", "-B1", "--output=avail", c.mnt]).split()[1])
-            if not after <= free - 500000:
+            # df counts in units of 512 bytes, rounded down.
+            if not after < free - 500000 + 512:
                 raise Failure("df: available %d after 500,000 bytes, %d before" % (after, free))
         # The read-only attribute is what tarnex shows and carries out too.
         listing = c.card.ok("/DD:0", "/CD:TREE")

@@ -1,5 +1,8 @@
 #include "dostime.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace {
 
 bool LeapYear(int year) {
@@ -11,9 +14,7 @@ int DaysInMonth(int year, int month) {
   return month == 2 && LeapYear(year) ? 29 : days[month - 1];
 }
 
-}  // namespace
-
-bool TimeOfDos(uint16_t date, uint16_t time, time_t* when) {
+bool ConvertDos(uint16_t date, uint16_t time, time_t* when) {
   const int year = 1980 + (date >> 9);
   const int month = (date >> 5) & 0x0F;
   const int day = date & 0x1F;
@@ -32,6 +33,30 @@ bool TimeOfDos(uint16_t date, uint16_t time, time_t* when) {
   local.tm_isdst = -1;  // whichever offset the zone has on that day
   *when = mktime(&local);
   return *when != static_cast<time_t>(-1);
+}
+
+// The C library's conversion of local fields looks at the time-zone file again on every
+// call (a file-system call each); a card holds few distinct stamps, and the zone's rules
+// do not change under a running mount, so each stamp is converted once.
+std::mutex memoLock;
+std::unordered_map<uint32_t, time_t> memo;  // date << 16 | time -> the moment; -1: none
+constexpr size_t MEMO_LIMIT = 65536;
+
+}  // namespace
+
+bool TimeOfDos(uint16_t date, uint16_t time, time_t* when) {
+  const uint32_t key = static_cast<uint32_t>(date) << 16 | time;
+  std::lock_guard<std::mutex> hold(memoLock);
+  auto found = memo.find(key);
+  if (found == memo.end()) {
+    time_t moment = -1;
+    if (!ConvertDos(date, time, &moment)) moment = -1;
+    if (memo.size() >= MEMO_LIMIT) memo.clear();
+    found = memo.emplace(key, moment).first;
+  }
+  if (found->second == static_cast<time_t>(-1)) return false;
+  *when = found->second;
+  return true;
 }
 
 bool DosOfTime(time_t when, uint16_t* date, uint16_t* time) {

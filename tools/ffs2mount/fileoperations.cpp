@@ -67,9 +67,16 @@ int StampWritten(MountedCard& card, const char* path) {
 // Writes reach the daemon as the program makes them, not page by page through the kernel's
 // cache (which splits a write that starts inside a page it does not hold): a write of up
 // to max_write bytes (128 KiB) is then one request, done or not done at a cut. Shared
-// writable mappings of a file are refused (ENODEV) in return.
+// writable mappings of a file are refused (ENODEV) in return. A file opened for reading
+// only goes through the cache: the kernel reads ahead and knows where the file ends.
 void BypassPageCache(struct fuse_file_info* file) {
-  file->direct_io = 1;
+  if ((file->flags & O_ACCMODE) != O_RDONLY) file->direct_io = 1;
+}
+
+// Nothing waits in the daemon to be written at a close: the kernel need not ask (one
+// request less for every file). The time of a written file is set at its release instead.
+void NoFlushAtClose(struct fuse_file_info* file) {
+  file->noflush = 1;
 }
 
 void* Init(struct fuse_conn_info*, struct fuse_config* config) {
@@ -91,20 +98,22 @@ int GetAttributes(const char* path, struct stat* st, struct fuse_file_info*) {
 }
 
 int ReadDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
-                  struct fuse_file_info*, enum fuse_readdir_flags) {
+                  struct fuse_file_info*, enum fuse_readdir_flags flags) {
   MountedCard& card = Card();
+  std::lock_guard<std::mutex> hold(card.lock);
   std::vector<ffs2::EntryInfo> entries;
-  {
-    std::lock_guard<std::mutex> hold(card.lock);
-    ffs2::Error error = card.volume.ReadDirectory(path, &entries);
-    if (error != ffs2::Error::None) return Result(error);
-  }
+  ffs2::Error error = card.volume.ReadDirectory(path, &entries);
+  if (error != ffs2::Error::None) return Result(error);
   fill(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
   fill(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+  // Asked for a listing with attributes, the kernel gets them all here and looks none of
+  // the entries up again.
+  const fuse_fill_dir_flags withAttributes =
+      (flags & FUSE_READDIR_PLUS) ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0);
   for (const ffs2::EntryInfo& entry : entries) {
     struct stat st;
     FillStat(entry, card.options, &st);
-    if (fill(buffer, entry.name.c_str(), &st, 0, static_cast<fuse_fill_dir_flags>(0)) != 0) break;
+    if (fill(buffer, entry.name.c_str(), &st, 0, withAttributes) != 0) break;
   }
   return 0;
 }
@@ -118,6 +127,7 @@ int Open(const char* path, struct fuse_file_info* file) {
   if (info.directory) return -EISDIR;
   if (card.options.readOnly && (file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
   BypassPageCache(file);
+  NoFlushAtClose(file);
   return 0;
 }
 
@@ -155,6 +165,7 @@ int Create(const char* path, mode_t mode, struct fuse_file_info* file) {
   uint16_t date = 0, time = 0;
   NowStamp(&date, &time);
   BypassPageCache(file);
+  NoFlushAtClose(file);
   return Result(card.volume.CreateFile(path, AttributesForMode(0, mode), date, time));
 }
 
@@ -285,6 +296,13 @@ int Flush(const char* path, struct fuse_file_info*) {
   return StampWritten(card, path);
 }
 
+// The last close of a file: a kernel that flushes at every close has set the time already.
+int Release(const char* path, struct fuse_file_info*) {
+  MountedCard& card = Card();
+  std::lock_guard<std::mutex> hold(card.lock);
+  return path != nullptr ? StampWritten(card, path) : 0;
+}
+
 int Synchronize(const char* path, int, struct fuse_file_info*) {
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
@@ -319,6 +337,7 @@ struct fuse_operations MakeOperations() {
   operations.utimens = SetTimes;
   operations.statfs = StatFileSystem;
   operations.flush = Flush;
+  operations.release = Release;
   operations.fsync = Synchronize;
   operations.fsyncdir = SynchronizeDirectory;
   return operations;

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -46,15 +45,7 @@ uint16_t ImageMedia::Read(uint32_t offset, uint32_t length, void* buffer) {
 
 uint16_t ImageMedia::Write(uint32_t offset, uint32_t length, const void* buffer) {
   if (!Inside(offset, length)) return 0;
-  // FLASH programming clears bits and never sets one: the stored bytes ANDed with the new.
-  std::vector<uint8_t> stored(length);
-  const uint8_t* data = static_cast<const uint8_t*>(buffer);
-  if (!ReadAll(fd_, stored.data(), length, offset)) {
-    failed_ = true;
-    return 0;
-  }
-  for (uint32_t i = 0; i < length; ++i) stored[i] &= data[i];
-  if (!WriteAll(fd_, stored.data(), length, offset)) {
+  if (!WriteAll(fd_, static_cast<const uint8_t*>(buffer), length, offset)) {
     failed_ = true;
     return 0;
   }

@@ -1,7 +1,8 @@
 // The card image file as the FFS2 library's media: positioned reads and writes on one
 // descriptor, each write finished before the call returns, so the image takes the writes
-// in the order the library makes them. A write only clears bits, as on the FLASH card the
-// image stands for.
+// in the order the library makes them. The bytes are written as given: the library only
+// programs bytes that read as erased and rewrites a structure only where that clears bits
+// (it reads them first), so what it writes is what the FLASH card would hold.
 #pragma once
 
 #include <cstdint>

@@ -155,8 +155,9 @@ int main(int argc, char** argv) {
     if (fuse_daemonize(cmdline.foreground) == 0) status = Serve(fuse, cmdline);
     fuse_unmount(fuse);
   }
+  // Every write is in the image file already; reaching the disk is the system's work (or
+  // an fsync's), not the unmount's.
   fuse_destroy(fuse);
-  if (!media.Sync()) status = 1;
   free(cmdline.mountpoint);
   fuse_opt_free_args(&args);
   close(fd);
