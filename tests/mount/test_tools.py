@@ -103,7 +103,8 @@ def copy_tools(a):
 
 
 def change_tools(a):
-    """mv, rm -r, mkdir -p, touch -d, chmod a-w, dd conv=notrunc seek=, stat, df."""
+    """mv, rm -r, mkdir -p, an append (>>), touch -d, chmod a-w, dd conv=notrunc seek=,
+    stat, df."""
     c = Case(a, files=12)
     try:
         host = os.path.join(c.card.work, "host")
@@ -125,6 +126,7 @@ def change_tools(a):
                     "conv=notrunc", "status=none"], cwd=side)
                 sh(["dd", "if=NEWNAME.TXT", "of=%s" % files[1], "bs=777", "seek=200",
                     "count=1", "conv=notrunc", "status=none"], cwd=side)
+                sh(["sh", "-c", "echo appended >> NEWNAME.TXT"], cwd=side)
                 sh(["touch", "-d", "2010-06-15 12:34:57", "NEWNAME.TXT"], cwd=side)
             compare_trees(tree_of(host), tree_of(card), "after mv, rm -r, mkdir -p and dd")
             # touch -d: the minute and the even second kept (57 s rounds down to 56).
@@ -132,15 +134,19 @@ def change_tools(a):
             got = os.stat(os.path.join(card, "NEWNAME.TXT")).st_mtime
             if got != stamp:
                 raise Failure("touch -d: mtime %s, expected %s" % (got, stamp))
+            mask = os.umask(0)
+            os.umask(mask)
             shown = sh(["stat", "-c", "%F %s %a %u %g", os.path.join(card, "NEWNAME.TXT")])
             size = os.path.getsize(os.path.join(host, "NEWNAME.TXT"))
-            if shown.split() != ["regular", "file", str(size), "644", "0", "0"]:
-                raise Failure("stat shows %r (umask 022, root)" % shown)
+            wanted = ["regular", "file", str(size), "%o" % (0o666 & ~mask), str(os.getuid()),
+                      str(os.getgid())]
+            if shown.split() != wanted:
+                raise Failure("stat shows %r, expected %r" % (shown, wanted))
             sh(["chmod", "a-w", os.path.join(card, "NEWNAME.TXT")])
             mode = os.stat(os.path.join(card, "NEWNAME.TXT")).st_mode & 0o777
             if mode != 0o444:
                 raise Failure("chmod a-w: mode %o" % mode)
-            if os.stat(os.path.join(card, "A")).st_mode & 0o777 != 0o755:
+            if os.stat(os.path.join(card, "A")).st_mode & 0o777 != 0o777 & ~mask:
                 raise Failure("a directory's mode: %o" % os.stat(os.path.join(card, "A")).st_mode)
             df = sh(["df", "-B1", "--output=size,avail", c.mnt]).split()
             total, free = int(df[2]), int(df[3])
