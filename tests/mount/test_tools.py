@@ -210,6 +210,28 @@ def names(a):
         c.done()
 
 
+def unlinked_while_open(a):
+    """A file unlinked while open: its descriptor answers ESTALE, the daemon goes on."""
+    c = Case(a, files=0)
+    try:
+        with c.mount():
+            path = os.path.join(c.mnt, "GONE.TXT")
+            with open(path, "wb") as fh:
+                fh.write(b"x" * 100)
+            fd = os.open(path, os.O_RDWR)
+            try:
+                os.unlink(path)
+                expect_errno(errno.ESTALE, os.pread, fd, 10, 0)
+                expect_errno(errno.ESTALE, os.pwrite, fd, b"abc", 0)
+                expect_errno(errno.ESTALE, os.ftruncate, fd, 3)
+            finally:
+                os.close(fd)
+            if os.listdir(c.mnt):
+                raise Failure("after the unlink the card shows %r" % os.listdir(c.mnt))
+    finally:
+        c.done()
+
+
 def full_card(a):
     """A card that fills up: ENOSPC, and what it held before is whole."""
     c = Case(a, size="256K", erase_block="8K", files=0)
@@ -286,7 +308,7 @@ def options(a):
 
 def main():
     a = arguments()
-    for case in (names, options, change_tools, copy_tools, full_card):
+    for case in (names, options, change_tools, copy_tools, unlinked_while_open, full_card):
         start = time.monotonic()
         case(a)
         print("%s: ok (%.1f s)" % (case.__name__, time.monotonic() - start))

@@ -79,6 +79,9 @@ void NoFlushAtClose(struct fuse_file_info* file) {
   file->noflush = 1;
 }
 
+// A file unlinked while open has no path any more: requests through its open descriptors
+// get none, and are answered ESTALE (a close still succeeds).
+
 void* Init(struct fuse_conn_info*, struct fuse_config* config) {
   // An open file's unlink removes it at once: the library cannot keep a hidden name
   // (no 8.3 name could hold it), and a cut would leave one behind.
@@ -88,6 +91,7 @@ void* Init(struct fuse_conn_info*, struct fuse_config* config) {
 }
 
 int GetAttributes(const char* path, struct stat* st, struct fuse_file_info*) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   ffs2::EntryInfo info;
@@ -99,6 +103,7 @@ int GetAttributes(const char* path, struct stat* st, struct fuse_file_info*) {
 
 int ReadDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
                   struct fuse_file_info*, enum fuse_readdir_flags flags) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   std::vector<ffs2::EntryInfo> entries;
@@ -119,6 +124,7 @@ int ReadDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
 }
 
 int Open(const char* path, struct fuse_file_info* file) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   ffs2::EntryInfo info;
@@ -132,6 +138,7 @@ int Open(const char* path, struct fuse_file_info* file) {
 }
 
 int Read(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info*) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (offset < 0) return -EINVAL;
@@ -145,6 +152,7 @@ int Read(const char* path, char* buffer, size_t size, off_t offset, struct fuse_
 }
 
 int Write(const char* path, const char* data, size_t size, off_t offset, struct fuse_file_info*) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (card.options.readOnly) return -EROFS;
@@ -159,6 +167,7 @@ int Write(const char* path, const char* data, size_t size, off_t offset, struct 
 }
 
 int Create(const char* path, mode_t mode, struct fuse_file_info* file) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (card.options.readOnly) return -EROFS;
@@ -170,6 +179,7 @@ int Create(const char* path, mode_t mode, struct fuse_file_info* file) {
 }
 
 int MakeDirectory(const char* path, mode_t) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (card.options.readOnly) return -EROFS;
@@ -179,6 +189,7 @@ int MakeDirectory(const char* path, mode_t) {
 }
 
 int Unlink(const char* path) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (card.options.readOnly) return -EROFS;
@@ -188,6 +199,7 @@ int Unlink(const char* path) {
 }
 
 int RemoveDirectory(const char* path) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (card.options.readOnly) return -EROFS;
@@ -195,6 +207,7 @@ int RemoveDirectory(const char* path) {
 }
 
 int Rename(const char* from, const char* to, unsigned int flags) {
+  if (from == nullptr || to == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (card.options.readOnly) return -EROFS;
@@ -219,6 +232,7 @@ int Rename(const char* from, const char* to, unsigned int flags) {
 }
 
 int ChangeMode(const char* path, mode_t mode, struct fuse_file_info*) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (card.options.readOnly) return -EROFS;
@@ -233,6 +247,7 @@ int ChangeMode(const char* path, mode_t mode, struct fuse_file_info*) {
 // Owner and group are the mount's: a change to them is refused, one that keeps them is
 // accepted, as on a FAT mount.
 int ChangeOwner(const char* path, uid_t uid, gid_t gid, struct fuse_file_info*) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   ffs2::EntryInfo info;
@@ -244,6 +259,7 @@ int ChangeOwner(const char* path, uid_t uid, gid_t gid, struct fuse_file_info*) 
 }
 
 int Truncate(const char* path, off_t size, struct fuse_file_info*) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (card.options.readOnly) return -EROFS;
@@ -255,6 +271,7 @@ int Truncate(const char* path, off_t size, struct fuse_file_info*) {
 }
 
 int SetTimes(const char* path, const struct timespec times[2], struct fuse_file_info*) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   if (card.options.readOnly) return -EROFS;
@@ -290,6 +307,7 @@ int StatFileSystem(const char*, struct statvfs* st) {
 }
 
 int Flush(const char* path, struct fuse_file_info*) {
+  if (path == nullptr) return 0;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
   // Every write is in the image when its request is answered; only the time is left.
@@ -298,15 +316,17 @@ int Flush(const char* path, struct fuse_file_info*) {
 
 // The last close of a file: a kernel that flushes at every close has set the time already.
 int Release(const char* path, struct fuse_file_info*) {
+  if (path == nullptr) return 0;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
-  return path != nullptr ? StampWritten(card, path) : 0;
+  return StampWritten(card, path);
 }
 
 int Synchronize(const char* path, int, struct fuse_file_info*) {
+  if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
   std::lock_guard<std::mutex> hold(card.lock);
-  int result = path != nullptr ? StampWritten(card, path) : 0;
+  int result = StampWritten(card, path);
   if (!card.media.Sync()) return -EIO;
   return result;
 }
