@@ -14,6 +14,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import time
 
 from mountkit import (Card, Failure, Mount, arguments, compare_trees, make_tree, run_main,
@@ -232,6 +233,40 @@ def unlinked_while_open(a):
         c.done()
 
 
+def concurrent_writers(a):
+    """Several processes at once: each writes its own file in pieces at scattered offsets
+    while others list and read; every file ends as its writer made it."""
+    c = Case(a, files=0)
+    try:
+        with c.mount():
+            script = (
+                "import os, random, sys\n"
+                "path, seed = sys.argv[1], int(sys.argv[2])\n"
+                "rnd = random.Random(seed)\n"
+                "data = bytearray(rnd.randbytes(200000))\n"
+                "fd = os.open(path, os.O_CREAT | os.O_RDWR)\n"
+                "pieces = list(range(0, len(data), 5000))\n"
+                "rnd.shuffle(pieces)\n"
+                "for start in pieces:\n"
+                "    os.pwrite(fd, bytes(data[start:start + 5000]), start)\n"
+                "    os.listdir(os.path.dirname(path))\n"
+                "os.close(fd)\n"
+                "sys.stdout.buffer.write(data)\n")
+            procs = [subprocess.Popen([sys.executable, "-c", script,
+                                       os.path.join(c.mnt, "W%d.BIN" % n), str(n)],
+                                      stdout=subprocess.PIPE) for n in range(4)]
+            wanted = [proc.communicate(timeout=120)[0] for proc in procs]
+            if any(proc.returncode != 0 for proc in procs):
+                raise Failure("a writer failed")
+            for n, data in enumerate(wanted):
+                with open(os.path.join(c.mnt, "W%d.BIN" % n), "rb") as fh:
+                    if fh.read() != data:
+                        raise Failure("W%d.BIN differs from what its writer wrote" % n)
+        c.card.check()
+    finally:
+        c.done()
+
+
 def full_card(a):
     """A card that fills up: ENOSPC, and what it held before is whole."""
     c = Case(a, size="256K", erase_block="8K", files=0)
@@ -308,7 +343,8 @@ def options(a):
 
 def main():
     a = arguments()
-    for case in (names, options, change_tools, copy_tools, unlinked_while_open, full_card):
+    for case in (names, options, change_tools, copy_tools, unlinked_while_open,
+                 concurrent_writers, full_card):
         start = time.monotonic()
         case(a)
         print("%s: ok (%.1f s)" % (case.__name__, time.monotonic() - start))
