@@ -79,9 +79,6 @@ void NoFlushAtClose(struct fuse_file_info* file) {
   file->noflush = 1;
 }
 
-// A file unlinked while open has no path any more: requests through its open descriptors
-// get none, and are answered ESTALE (a close still succeeds).
-
 void* Init(struct fuse_conn_info*, struct fuse_config* config) {
   // An open file's unlink removes it at once: the library cannot keep a hidden name
   // (no 8.3 name could hold it), and a cut would leave one behind.
@@ -89,6 +86,9 @@ void* Init(struct fuse_conn_info*, struct fuse_config* config) {
   config->use_ino = 0;
   return fuse_get_context()->private_data;
 }
+
+// A file unlinked while open has no path any more: requests through its open descriptors
+// come without one, and every operation answers them ESTALE (a close still succeeds).
 
 int GetAttributes(const char* path, struct stat* st, struct fuse_file_info*) {
   if (path == nullptr) return -ESTALE;
@@ -111,8 +111,7 @@ int ReadDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
   if (error != ffs2::Error::None) return Result(error);
   fill(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
   fill(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-  // Asked for a listing with attributes, the kernel gets them all here and looks none of
-  // the entries up again.
+  // Asked for a listing with attributes, the kernel gets them with it.
   const fuse_fill_dir_flags withAttributes =
       (flags & FUSE_READDIR_PLUS) ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0);
   for (const ffs2::EntryInfo& entry : entries) {
