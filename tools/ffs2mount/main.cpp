@@ -42,6 +42,11 @@ void PrintUsage(FILE* out) {
                PROGRAM);
 }
 
+struct ClosedAtEnd {
+  int fd;
+  ~ClosedAtEnd() { close(fd); }
+};
+
 int Refuse(const std::string& image, const std::string& why) {
   std::fprintf(stderr, "%s: %s: %s\n", PROGRAM, image.c_str(), why.c_str());
   return 1;
@@ -77,40 +82,13 @@ int Serve(struct fuse* fuse, const struct fuse_cmdline_opts& cmdline) {
   return result == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  struct fuse_args args = FUSE_ARGS_INIT(argc, argv);
-  MountOptions options;
-  std::string error;
-  if (!TakeMountOptions(&args, &options, &error)) {
-    std::fprintf(stderr, "%s: %s\n", PROGRAM, error.c_str());
-    return 1;
-  }
-  if (options.showHelp) {
-    PrintUsage(stdout);
-    std::printf("FUSE options:\n");
-    std::fflush(stdout);
-    fuse_cmdline_help();
-    fuse_lib_help(&args);
-    fuse_opt_free_args(&args);
-    return 0;
-  }
-  if (options.showVersion) {
-    std::printf("%s %s\nFUSE library version %s\n", PROGRAM, VERSION, fuse_pkgversion());
-    fuse_opt_free_args(&args);
-    return 0;
-  }
-  struct fuse_cmdline_opts cmdline;
-  std::memset(&cmdline, 0, sizeof cmdline);
-  if (fuse_parse_cmdline(&args, &cmdline) != 0) return 1;
-  if (options.image.empty() || cmdline.mountpoint == nullptr) {
-    PrintUsage(stderr);
-    return 1;
-  }
-
-  int fd = open(options.image.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+// Opens, locks and checks the image, mounts it and serves it until the unmount. The
+// status of the program.
+int MountCard(struct fuse_args* args, const MountOptions& options,
+              const struct fuse_cmdline_opts& cmdline) {
+  const int fd = open(options.image.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd < 0) return Refuse(options.image, std::strerror(errno));
+  const ClosedAtEnd image{fd};
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     return Refuse(options.image, "not a regular file");
@@ -145,10 +123,10 @@ int main(int argc, char** argv) {
   // The image names the mount in the mount table; the kernel checks permission bits.
   std::string fsname =
       "-ofsname=" + OptionValue(options.image) + ",subtype=ffs2,default_permissions";
-  fuse_opt_add_arg(&args, fsname.c_str());
+  fuse_opt_add_arg(args, fsname.c_str());
 
   MountedCard card(media, volume, options);
-  struct fuse* fuse = fuse_new(&args, &FileOperations(), sizeof(struct fuse_operations), &card);
+  struct fuse* fuse = fuse_new(args, &FileOperations(), sizeof(struct fuse_operations), &card);
   if (fuse == nullptr) return 1;
   int status = 1;
   if (fuse_mount(fuse, cmdline.mountpoint) == 0) {
@@ -158,8 +136,45 @@ int main(int argc, char** argv) {
   // Every write is in the image file already; reaching the disk is the system's work (or
   // an fsync's), not the unmount's.
   fuse_destroy(fuse);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  struct fuse_args args = FUSE_ARGS_INIT(argc, argv);
+  MountOptions options;
+  std::string error;
+  if (!TakeMountOptions(&args, &options, &error)) {
+    std::fprintf(stderr, "%s: %s\n", PROGRAM, error.c_str());
+    fuse_opt_free_args(&args);
+    return 1;
+  }
+  if (options.showHelp) {
+    PrintUsage(stdout);
+    std::printf("FUSE options:\n");
+    std::fflush(stdout);
+    fuse_cmdline_help();
+    fuse_lib_help(&args);
+    fuse_opt_free_args(&args);
+    return 0;
+  }
+  if (options.showVersion) {
+    std::printf("%s %s\nFUSE library version %s\n", PROGRAM, VERSION, fuse_pkgversion());
+    fuse_opt_free_args(&args);
+    return 0;
+  }
+  struct fuse_cmdline_opts cmdline;
+  std::memset(&cmdline, 0, sizeof cmdline);
+  int status = 1;
+  if (fuse_parse_cmdline(&args, &cmdline) == 0) {
+    if (options.image.empty() || cmdline.mountpoint == nullptr) {
+      PrintUsage(stderr);
+    } else {
+      status = MountCard(&args, options, cmdline);
+    }
+  }
   free(cmdline.mountpoint);
   fuse_opt_free_args(&args);
-  close(fd);
   return status;
 }
