@@ -133,6 +133,7 @@ TEST(FacadeData, WritesAndTruncationsOfNothingWriteNothing) {
   EXPECT_EQ(card->volume.Write("/A.TXT", 100, "", 0), Error::None);
   EXPECT_EQ(card->volume.Truncate("/A.TXT", 3500), Error::None);
   EXPECT_EQ(card->volume.Write("/A.TXT", Volume::MAX_FILE_SIZE, "x", 1), Error::TooLarge);
+  EXPECT_EQ(card->volume.Write("/A.TXT", UINT64_MAX, "x", 1), Error::TooLarge);
   EXPECT_EQ(card->volume.Truncate("/A.TXT", Volume::MAX_FILE_SIZE + 1), Error::TooLarge);
   EXPECT_EQ(card->volume.Truncate("/D", 0), Error::IsDirectory);
   EXPECT_EQ(card->volume.Truncate("/NOPE", 0), Error::NotFound);
