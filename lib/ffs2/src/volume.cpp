@@ -25,7 +25,7 @@ Volume::Volume(Ffs2Media& media) : state_(std::make_unique<State>(media)) {}
 Volume::~Volume() = default;
 
 Error Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
-  state_->Changed();
+  state_->Forget();
   state_->volume = std::make_unique<Ffs2Volume>(state_->media);
   // The façade holds the card for as long as it is mounted: what it read stays true
   // until its own writes, which the volume sees.

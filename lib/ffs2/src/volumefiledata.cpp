@@ -130,7 +130,7 @@ Error Volume::State::ReplaceExtents(FileMap* map, size_t first, EntryPointer onw
 Error Volume::State::WriteData(const FoundEntry& file, uint64_t offset, const uint8_t* data,
                                uint32_t length) {
   if (length == 0) return Error::None;
-  if (offset + length > MAX_FILE_SIZE) return Error::TooLarge;
+  if (offset > MAX_FILE_SIZE - length) return Error::TooLarge;
   FileMap* map = nullptr;
   if (const Error error = Map(file, &map); error != Error::None) return error;
   if (offset >= map->size) {

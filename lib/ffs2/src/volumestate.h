@@ -87,6 +87,11 @@ class Volume::State {
                    uint16_t time);
   // Forgets every file map: after any change but an append.
   void Changed() { maps_.clear(); }
+  // Forgets everything kept about the card: before a mount.
+  void Forget() {
+    maps_.clear();
+    tails_.clear();
+  }
 
  private:
   // The maps of the files used last, the newest last.
