@@ -2,7 +2,7 @@
 """The daemon killed at many points of a write load; after each cut the card reads.
 
 The load is a fixed, seeded list of operations, each one system call or one open, write
-and close: creates, writes inside, at the end of and past the end of files, truncates,
+(now and then an fsync) and close: creates, writes inside, at the end of and past the end of files, truncates,
 renames in one directory and across directories (over existing files too), unlinks,
 mkdirs, rmdirs and chmods. Its expected tree after every operation is worked out
 beforehand.
@@ -67,7 +67,7 @@ def make_load(seed, count):
             old = tree[path]
             offset = rnd.choice([0, len(old), rnd.randint(0, len(old)), len(old) + 3000])
             data = rnd.randbytes(rnd.choice([1, 700, 4096, 40000]))
-            op = ("write", path, offset, data)
+            op = ("write", path, offset, data, rnd.random() < 0.25)  # then fsync
             grown = old + bytes(max(0, offset - len(old)))
             tree[path] = grown[:offset] + data + grown[offset + len(data):]
         elif choice < 0.6:
@@ -113,6 +113,8 @@ def perform(root, op):
         fd = os.open(path, os.O_WRONLY)
         try:
             os.pwrite(fd, op[3], op[2])
+            if op[4]:
+                os.fsync(fd)
         finally:
             os.close(fd)
     elif kind == "truncate":
