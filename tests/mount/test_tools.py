@@ -211,6 +211,22 @@ def names(a):
         c.done()
 
 
+def onto_the_root(a):
+    """rsync -a and tar -x straight onto the mount's root: "." takes its times and modes
+    without an error (the root keeps none)."""
+    c = Case(a, files=8)
+    try:
+        with c.mount():
+            sh(["rsync", "-a", "--inplace", c.tree + "/", c.mnt + "/"])
+            sh(["diff", "-r", c.tree, c.mnt])
+            sh(["tar", "-C", c.tree, "-cf", os.path.join(c.card.work, "t.tar"), "."])
+            sh(["tar", "-C", c.mnt, "-xf", os.path.join(c.card.work, "t.tar")])
+            sh(["diff", "-r", c.tree, c.mnt])
+            sh(["touch", c.mnt])
+    finally:
+        c.done()
+
+
 def unlinked_while_open(a):
     """A file unlinked while open: its descriptor answers ESTALE, the daemon goes on."""
     c = Case(a, files=0)
@@ -343,7 +359,7 @@ def options(a):
 
 def main():
     a = arguments()
-    for case in (names, options, change_tools, copy_tools, unlinked_while_open,
+    for case in (names, options, change_tools, copy_tools, onto_the_root, unlinked_while_open,
                  concurrent_writers, full_card):
         start = time.monotonic()
         case(a)

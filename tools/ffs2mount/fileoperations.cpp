@@ -50,6 +50,13 @@ std::string Folded(const char* path) {
   return folded;
 }
 
+// The root has no entry of its own on the card to hold a date, time or attributes: a
+// change to them is taken and kept nowhere, so that copying a tree onto the root (rsync -a
+// SRC/ MNT, tar -x in MNT) sets what it can without failing on ".".
+bool IsRoot(const char* path) {
+  return std::strcmp(path, "/") == 0;
+}
+
 // A file written since its stamp was set gets the time of now (the last change).
 int StampWritten(MountedCard& card, const char* path) {
   auto found = card.written.find(Folded(path));
@@ -239,7 +246,7 @@ int ChangeMode(const char* path, mode_t mode, struct fuse_file_info*) {
   ffs2::Error error = card.volume.Stat(path, &info);
   if (error != ffs2::Error::None) return Result(error);
   uint8_t attributes = AttributesForMode(info.attributes, mode);
-  if (attributes == info.attributes) return 0;
+  if (attributes == info.attributes || IsRoot(path)) return 0;
   return Result(card.volume.SetAttributes(path, attributes));
 }
 
@@ -284,7 +291,7 @@ int SetTimes(const char* path, const struct timespec times[2], struct fuse_file_
   DosStamp(modified.tv_nsec == UTIME_NOW ? ::time(nullptr) : modified.tv_sec, &date, &time);
   // The time set now outlives the writes before it.
   card.written.erase(Folded(path));
-  if (info.date == date && info.time == time) return 0;
+  if ((info.date == date && info.time == time) || IsRoot(path)) return 0;
   return Result(card.volume.SetDateTime(path, date, time));
 }
 
