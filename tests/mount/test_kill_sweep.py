@@ -23,10 +23,12 @@ import errno
 import os
 import random
 import signal
+import subprocess
 import threading
 import time
 
-from mountkit import Card, Failure, Mount, arguments, compare_trees, run_main, tree_of
+from mountkit import (MOUNT_WAIT, Card, Failure, Mount, arguments, compare_trees, run_main,
+                      tree_of)
 
 NAMES = ["A.TXT", "B", "C.BIN", "DATA.1", "LONGNAME.XYZ"]
 DIRS = ["D1", "D2", "D3"]
@@ -135,8 +137,8 @@ class Runner:
     """Runs the load on a mount; `begun` is the index of the operation under way, or
     the number of operations when all ended."""
 
-    def __init__(self, root, load):
-        self.root, self.load = root, load
+    def __init__(self, root, load, daemon):
+        self.root, self.load, self.daemon = root, load, daemon
         self.begun = 0
         self.error = None
 
@@ -146,12 +148,26 @@ class Runner:
             try:
                 perform(self.root, op)
             except OSError as error:
-                # A dead daemon answers ENOTCONN (a request cut short may say ECONNABORTED).
-                if error.errno not in (errno.ENOTCONN, errno.ECONNABORTED):
+                # A dead daemon answers ENOTCONN; a request cut short says ECONNABORTED, or
+                # EIO for a write the kernel sent as direct I/O. Any other answer, or EIO
+                # from a daemon still alive, is a failure.
+                dead = self.daemon.poll() is not None or self.daemon_dies()
+                if not dead or error.errno not in (errno.ENOTCONN, errno.ECONNABORTED,
+                                                   errno.EIO):
                     self.error = "%r: %s" % (op[:3], error)
                 return False
         self.begun = len(self.load)
         return True
+
+
+    def daemon_dies(self):
+        """Whether the daemon ends within the mount's wait: an error may reach the load
+        just before the killed process is reaped."""
+        try:
+            self.daemon.wait(timeout=MOUNT_WAIT)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
 
 
 def as_tree(state):
@@ -213,7 +229,7 @@ def main():
                 fh.write(blank)
             env = dict(os.environ, FFS2MOUNT_TEST_CUT_AFTER_WRITES=str(n))
             mount = Mount(a.ffs2mount, card.image, mnt, env=env)
-            runner = Runner(mnt, load)
+            runner = Runner(mnt, load, mount.proc)
             completed = runner.run()
             if runner.error:
                 mount.kill()
@@ -235,7 +251,7 @@ def main():
             with open(card.image, "wb") as fh:
                 fh.write(blank)
             mount = Mount(a.ffs2mount, card.image, mnt)
-            runner = Runner(mnt, load)
+            runner = Runner(mnt, load, mount.proc)
             thread = threading.Thread(target=runner.run)
             thread.start()
             while runner.begun < k and thread.is_alive():
