@@ -127,6 +127,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataChanges,
                            return name;
                          });
 
+// The façade keeps what it knows of a file between operations: each step below changes
+// what the next one must know.
+TEST(FacadeData, RunsOfChangesToOneFileLeaveItsBytes) {
+  auto card = FreshCard(64, 4096);
+  Volume& volume = card->volume;
+  ASSERT_EQ(volume.CreateFile("/F", 0x20, A_DATE, A_TIME), Error::None);
+  std::vector<uint8_t> expected;
+  const auto write = [&](uint64_t offset, uint32_t length, uint8_t seed) {
+    const std::vector<uint8_t> bytes = Filler(length, seed);
+    ASSERT_EQ(volume.Write("/F", offset, bytes.data(), length), Error::None);
+    if (expected.size() < offset + length) expected.resize(offset + length, 0);
+    std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<long>(offset));
+  };
+  const auto truncate = [&](uint64_t size) {
+    ASSERT_EQ(volume.Truncate("/F", size), Error::None);
+    expected.resize(size, 0);
+  };
+  write(0, 100, 1);
+  write(100, 100, 2);  // appended: the extent before it now goes on to it
+  write(10, 10, 3);    // inside the extent before
+  write(150, 10, 4);   // inside the appended one
+  write(200, 50, 5);
+  write(20, 200, 6);  // across all of them
+  truncate(120);
+  write(120, 30, 7);
+  truncate(400);
+  write(5, 5, 8);
+  write(390, 20, 9);
+  Tree tree = TreeNow(volume);
+  EXPECT_EQ(tree["/F"].data, expected);
+  FacadeCard again(card->media.Image(), card->blockSize);
+  ASSERT_EQ(again.Mount(), Error::None);
+  tree = TreeNow(again.volume);
+  EXPECT_EQ(tree["/F"].data, expected);
+}
+
 TEST(FacadeData, WritesAndTruncationsOfNothingWriteNothing) {
   auto card = TableCard();
   const std::vector<uint8_t> image = card->media.Image();
