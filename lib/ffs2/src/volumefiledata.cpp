@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dataalias.h"
 #include "entryswitch.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/volume.h"
@@ -198,19 +199,30 @@ Error Volume::State::WriteData(const FoundEntry& file, uint64_t offset, const ui
     kept.keptLength = static_cast<uint16_t>(offset - from.start);
     pieces.push_back(kept);
   }
-  // The written bytes and the run's bytes after them, together.
-  std::vector<uint8_t> bytes(data, data + length);
-  if (end < to.End()) {
-    const auto tail = static_cast<uint32_t>(to.End() - end);
-    bytes.resize(length + size_t{tail});
-    if (!volume->ReadEntry(to.info.extent, bytes.data() + length, tail,
-                           static_cast<uint32_t>(end - to.start)))
-      return Failure();
-  }
   ChainPiece written;
-  written.bytes = bytes.data();
-  written.length = static_cast<uint32_t>(bytes.size());
+  written.bytes = data;
+  written.length = length;
+  // The run's bytes after the write stay where they are, under an entry of their own;
+  // where their block has no room for one, they are copied after the written bytes.
+  std::vector<uint8_t> copied;
+  ChainPiece rest;
+  if (end < to.End()) {
+    const auto tail = static_cast<uint16_t>(to.End() - end);
+    const auto skip = static_cast<uint32_t>(end - to.start);
+    volume->status = StatusOk;
+    if (AliasData(*volume, to.info.extent, skip, tail, &rest.keptData)) {
+      rest.keptLength = tail;
+    } else {
+      if (media.WriteFailed()) return Failure();
+      copied.assign(data, data + length);
+      copied.resize(size_t{length} + tail);
+      if (!volume->ReadEntry(to.info.extent, copied.data() + length, tail, skip)) return Failure();
+      written.bytes = copied.data();
+      written.length = static_cast<uint32_t>(copied.size());
+    }
+  }
   pieces.push_back(written);
+  if (rest.keptData != NO_ENTRY) pieces.push_back(rest);
   return ReplaceExtents(map, first, last, to.info.next, pieces);
 }
 

@@ -163,6 +163,44 @@ TEST(FacadeData, RunsOfChangesToOneFileLeaveItsBytes) {
   EXPECT_EQ(tree["/F"].data, expected);
 }
 
+// A write inside an extent names the extent's bytes after it again where their block has
+// room for one more allocation entry, and copies them where it has not.
+TEST(FacadeData, TheBytesAfterAWriteInsideStayWhereTheBlockHasRoom) {
+  // Blocks of 4096: the file's first extent takes all the room block 0 has left, its
+  // second one lies in a block with room to spare.
+  auto card = FreshCard(5, 4096);
+  Volume& volume = card->volume;
+  ASSERT_EQ(volume.CreateFile("/F", 0x20, A_DATE, A_TIME), Error::None);
+  std::vector<uint8_t> expected = Filler(6000, 1);
+  ASSERT_EQ(volume.Write("/F", 0, expected.data(), 6000), Error::None);
+  ffs2::SpaceInfo before;
+  ASSERT_EQ(volume.Space(&before), Error::None);
+  struct Step {
+    uint64_t offset;
+    uint64_t mostTaken;  // room the write may take
+    uint64_t leastTaken;
+  };
+  // Inside the second extent: the written bytes with their allocation entry, three extent
+  // entries with theirs, and the second allocation entry over the old bytes. Inside the
+  // first: its bytes after the write are copied.
+  const uint32_t firstExtent = static_cast<uint32_t>(4096 - 14 - 3 * 6 - 26 - 33 - 33 - 6);
+  for (const Step step : {Step{5000, 10 + 6 + 3 * 31 + 6, 10 + 6 + 3 * 31 + 6},
+                          Step{10, firstExtent + 2 * 31, firstExtent - 20}}) {
+    const std::vector<uint8_t> bytes = Filler(10, static_cast<uint8_t>(step.offset));
+    ASSERT_EQ(volume.Write("/F", step.offset, bytes.data(), 10), Error::None);
+    std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<long>(step.offset));
+    ffs2::SpaceInfo after;
+    ASSERT_EQ(volume.Space(&after), Error::None);
+    EXPECT_LE(before.freeBytes - after.freeBytes, step.mostTaken) << step.offset;
+    EXPECT_GE(before.freeBytes - after.freeBytes, step.leastTaken) << step.offset;
+    before = after;
+    EXPECT_EQ(TreeNow(volume)["/F"].data, expected) << step.offset;
+  }
+  FacadeCard again(card->media.Image(), card->blockSize);
+  ASSERT_EQ(again.Mount(), Error::None);
+  EXPECT_EQ(TreeNow(again.volume)["/F"].data, expected);
+}
+
 TEST(FacadeData, WritesAndTruncationsOfNothingWriteNothing) {
   auto card = TableCard();
   const std::vector<uint8_t> image = card->media.Image();
