@@ -33,7 +33,7 @@ ChainResult WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pie
   // Data first, each piece in as few extents as the blocks' room allows.
   for (const ChainPiece& piece : pieces) {
     if (piece.keptData != NO_ENTRY) {
-      chain->extents.push_back({NO_ENTRY, piece.keptData, piece.keptLength});
+      chain->extents.push_back({NO_ENTRY, piece.keptData, piece.keptLength, {}});
       continue;
     }
     uint32_t placed = 0;
@@ -45,7 +45,7 @@ ChainResult WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pie
       if (!volume.Allocate(&data, want, false, &granted)) return Failure(volume);
       const uint8_t* from = piece.bytes != nullptr ? piece.bytes + placed : Zeros();
       if (granted > 0 && !volume.WriteEntry(data, from, granted)) return Failure(volume);
-      chain->extents.push_back({NO_ENTRY, data, granted});
+      chain->extents.push_back({NO_ENTRY, data, granted, {}});
       placed += granted;
     } while (placed < piece.length);
   }
@@ -77,6 +77,7 @@ ChainResult WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pie
     entry.reserved2 = 0;
     volume.status = StatusOk;
     if (!volume.WriteFileInfoEntry(chain->extents[i].pointer, entry)) return Failure(volume);
+    chain->extents[i].info = entry;
   }
   if (!chain->extents.empty()) {
     chain->first = chain->extents.front().pointer;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ffs2/entrypointer.h"
+#include "ffs2/fileinfoentry.h"
 
 namespace ffs2 {
 
@@ -34,6 +35,7 @@ struct NewChain {
     EntryPointer pointer;
     EntryPointer data;
     uint16_t length;
+    FileInfoEntry info;  // as written
   };
   std::vector<Extent> extents;  // in chain order
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dataalias.h"
 #include "entryswitch.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/volume.h"
@@ -88,6 +89,9 @@ Error Volume::State::Append(FileMap* map, const std::vector<ChainPiece>& pieces)
       stored.status =
           static_cast<uint16_t>(stored.status & ~(STATUS_PRIMARY_OPEN | STATUS_CURRENT));
       linked = volume->WriteFileInfoEntry(map->tail, stored) != 0;
+      // The map's copy of that entry goes on to the new extents too.
+      if (linked && !map->extents.empty() && map->extents.back().pointer == map->tail)
+        map->extents.back().info = stored;
     }
   }
   if (!linked) {
@@ -99,10 +103,7 @@ Error Volume::State::Append(FileMap* map, const std::vector<ChainPiece>& pieces)
     MappedExtent mapped;
     mapped.start = map->size;
     mapped.pointer = extent.pointer;
-    if (!volume->ReadFileInfoEntry(extent.pointer, &mapped.info)) {
-      Changed();
-      return Failure();
-    }
+    mapped.info = extent.info;
     map->extents.push_back(mapped);
     map->size += extent.length;
   }
@@ -115,16 +116,52 @@ Error Volume::State::Append(FileMap* map, const std::vector<ChainPiece>& pieces)
 
 // The run's first extent is switched to the new run, whose last entry goes on where the
 // run's last extent went on.
-Error Volume::State::ReplaceExtents(FileMap* map, size_t first, EntryPointer onward,
+Error Volume::State::ReplaceExtents(FileMap* map, size_t first, size_t last, EntryPointer onward,
                                     const std::vector<ChainPiece>& pieces) {
-  const EntryPointer switched = map->extents[first].pointer;
-  const ChainLook look = LookOf(*map);
-  Changed();  // the map goes with it
   NewChain chain;
-  if (const Error error = ChainError(WriteNewChain(*volume, pieces, onward, look, &chain));
-      error != Error::None)
+  Error error = ChainError(WriteNewChain(*volume, pieces, onward, LookOf(*map), &chain));
+  if (error == Error::None)
+    error = SwitchError(SwitchToReplacement(*volume, map->extents[first].pointer, chain.first));
+  if (error != Error::None) {
+    Changed();
     return error;
-  return SwitchError(SwitchToReplacement(*volume, switched, chain.first));
+  }
+  // The map follows: the run's extents give way to the new ones, the later ones move.
+  bool holderReplaced = map->holderIsFile;
+  for (size_t i = first; i <= last; ++i) holderReplaced |= map->extents[i].pointer == map->holder;
+  if (holderReplaced && onward != NO_ENTRY) {
+    // Only a chain not written here holds its look in the middle: it is read again.
+    Changed();
+    return Error::None;
+  }
+  std::vector<MappedExtent> extents(map->extents.begin(),
+                                    map->extents.begin() + static_cast<long>(first));
+  uint64_t start = map->extents[first].start;
+  for (const NewChain::Extent& extent : chain.extents) {
+    MappedExtent mapped;
+    mapped.start = start;
+    mapped.pointer = extent.pointer;
+    mapped.info = extent.info;
+    extents.push_back(mapped);
+    start += extent.length;
+  }
+  if (onward != NO_ENTRY) {
+    for (size_t i = last + 1; i < map->extents.size(); ++i) {
+      MappedExtent moved = map->extents[i];
+      moved.start = start;
+      extents.push_back(moved);
+      start += moved.info.extentLength;
+    }
+  } else {
+    // The new run ends the chain, and its last entry holds the look.
+    map->tail = chain.last;
+    map->tailIsFile = false;
+    map->holder = chain.last;
+    map->holderIsFile = false;
+  }
+  map->extents = std::move(extents);
+  map->size = start;
+  return Error::None;
 }
 
 Error Volume::State::WriteData(const FoundEntry& file, uint64_t offset, const uint8_t* data,
@@ -162,20 +199,31 @@ Error Volume::State::WriteData(const FoundEntry& file, uint64_t offset, const ui
     kept.keptLength = static_cast<uint16_t>(offset - from.start);
     pieces.push_back(kept);
   }
-  // The written bytes and the run's bytes after them, together.
-  std::vector<uint8_t> bytes(data, data + length);
-  if (end < to.End()) {
-    const auto tail = static_cast<uint32_t>(to.End() - end);
-    bytes.resize(length + size_t{tail});
-    if (!volume->ReadEntry(to.info.extent, bytes.data() + length, tail,
-                           static_cast<uint32_t>(end - to.start)))
-      return Failure();
-  }
   ChainPiece written;
-  written.bytes = bytes.data();
-  written.length = static_cast<uint32_t>(bytes.size());
+  written.bytes = data;
+  written.length = length;
+  // The run's bytes after the write stay where they are, under an entry of their own;
+  // where their block has no room for one, they are copied after the written bytes.
+  std::vector<uint8_t> copied;
+  ChainPiece rest;
+  if (end < to.End()) {
+    const auto tail = static_cast<uint16_t>(to.End() - end);
+    const auto skip = static_cast<uint32_t>(end - to.start);
+    volume->status = StatusOk;
+    if (AliasData(*volume, to.info.extent, skip, tail, &rest.keptData)) {
+      rest.keptLength = tail;
+    } else {
+      if (media.WriteFailed()) return Failure();
+      copied.assign(data, data + length);
+      copied.resize(size_t{length} + tail);
+      if (!volume->ReadEntry(to.info.extent, copied.data() + length, tail, skip)) return Failure();
+      written.bytes = copied.data();
+      written.length = static_cast<uint32_t>(copied.size());
+    }
+  }
   pieces.push_back(written);
-  return ReplaceExtents(map, first, to.info.next, pieces);
+  if (rest.keptData != NO_ENTRY) pieces.push_back(rest);
+  return ReplaceExtents(map, first, last, to.info.next, pieces);
 }
 
 Error Volume::State::TruncateData(const FoundEntry& file, uint64_t size) {
@@ -196,7 +244,7 @@ Error Volume::State::TruncateData(const FoundEntry& file, uint64_t size) {
   kept.keptData = cut.info.extent;
   kept.keptLength = static_cast<uint16_t>(size - cut.start);
   // The whole rest of the chain goes: the new entry ends it.
-  return ReplaceExtents(map, first, NO_ENTRY, {kept});
+  return ReplaceExtents(map, first, map->extents.size() - 1, NO_ENTRY, {kept});
 }
 
 Error Volume::Write(std::string_view path, uint64_t offset, const void* data, uint32_t length) {

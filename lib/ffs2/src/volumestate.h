@@ -58,9 +58,9 @@ class Volume::State {
   // --- File data (volumefiledata.cpp) ---
   Error Map(const FoundEntry& file, FileMap** map);
   Error Append(FileMap* map, const std::vector<ChainPiece>& pieces);
-  // Replaces the map's extents from `first` on by the pieces, the last of which goes on at
-  // `onward` (where the last extent replaced went on). The map is forgotten.
-  Error ReplaceExtents(FileMap* map, size_t first, EntryPointer onward,
+  // Replaces the map's extents [first, last] by the pieces, the last of which goes on at
+  // `onward` (where the last extent replaced went on); the map follows.
+  Error ReplaceExtents(FileMap* map, size_t first, size_t last, EntryPointer onward,
                        const std::vector<ChainPiece>& pieces);
   Error WriteData(const FoundEntry& file, uint64_t offset, const uint8_t* data, uint32_t length);
   Error TruncateData(const FoundEntry& file, uint64_t size);

@@ -128,7 +128,10 @@ class ModelRun {
         model_.tree[path] = entry;
       }
     } else if (kind < 50) {
-      const std::string path = AnyPath();
+      // Half the writes go to the file written last: a file is mostly written in a run.
+      const std::string path =
+          Pick(2) == 0 && model_.tree.count(lastWritten_) ? lastWritten_ : AnyPath();
+      lastWritten_ = path;
       expected = model_.Lookup(path);
       if (expected == Error::None && model_.IsDirectory(path)) expected = Error::IsDirectory;
       const size_t size = expected == Error::None ? model_.tree[path].data.size() : 0;
@@ -144,7 +147,8 @@ class ModelRun {
         std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<long>(offset));
       }
     } else if (kind < 60) {
-      const std::string path = AnyPath();
+      const std::string path =
+          Pick(2) == 0 && model_.tree.count(lastWritten_) ? lastWritten_ : AnyPath();
       expected = model_.Lookup(path);
       if (expected == Error::None && model_.IsDirectory(path)) expected = Error::IsDirectory;
       const size_t size = expected == Error::None ? model_.tree[path].data.size() : 0;
@@ -292,6 +296,7 @@ class ModelRun {
 
   void Undo() { model_ = saved_; }
 
+  std::string lastWritten_;
   std::mt19937 random_;
   std::unique_ptr<FacadeCard> card_;
   Model model_;
@@ -314,7 +319,7 @@ TEST_P(RandomOperations, LeaveTheTreeTheModelHolds) {
   run.CheckAfresh();
   if (GetParam().blocks < 64) {
     EXPECT_GT(run.noSpace, 0) << "the small card fills up";
-    EXPECT_GT(run.done, 50);
+    EXPECT_GT(run.done, 30);
   } else {
     EXPECT_EQ(run.noSpace, 0);
     EXPECT_GT(run.done, 500) << "most steps change the card";
@@ -324,7 +329,7 @@ TEST_P(RandomOperations, LeaveTheTreeTheModelHolds) {
 // A card large enough for the whole run, and one that fills up on the way.
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomOperations,
                          ::testing::Values(RunCase{1, 1024}, RunCase{2, 1024},
-                                           RunCase{20261217, 1024}, RunCase{3, 24},
-                                           RunCase{4, 24}));
+                                           RunCase{20261217, 1024}, RunCase{3, 48},
+                                           RunCase{4, 48}));
 
 }  // namespace

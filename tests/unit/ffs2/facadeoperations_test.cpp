@@ -127,6 +127,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataChanges,
                            return name;
                          });
 
+// The façade keeps what it knows of a file between operations: each step below changes
+// what the next one must know.
+TEST(FacadeData, RunsOfChangesToOneFileLeaveItsBytes) {
+  auto card = FreshCard(64, 4096);
+  Volume& volume = card->volume;
+  ASSERT_EQ(volume.CreateFile("/F", 0x20, A_DATE, A_TIME), Error::None);
+  std::vector<uint8_t> expected;
+  const auto write = [&](uint64_t offset, uint32_t length, uint8_t seed) {
+    const std::vector<uint8_t> bytes = Filler(length, seed);
+    ASSERT_EQ(volume.Write("/F", offset, bytes.data(), length), Error::None);
+    if (expected.size() < offset + length) expected.resize(offset + length, 0);
+    std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<long>(offset));
+  };
+  const auto truncate = [&](uint64_t size) {
+    ASSERT_EQ(volume.Truncate("/F", size), Error::None);
+    expected.resize(size, 0);
+  };
+  write(0, 100, 1);
+  write(100, 100, 2);  // appended: the extent before it now goes on to it
+  write(10, 10, 3);    // inside the extent before
+  write(150, 10, 4);   // inside the appended one
+  write(200, 50, 5);
+  write(20, 200, 6);  // across all of them
+  truncate(120);
+  write(120, 30, 7);
+  truncate(400);
+  write(5, 5, 8);
+  write(390, 20, 9);
+  Tree tree = TreeNow(volume);
+  EXPECT_EQ(tree["/F"].data, expected);
+  FacadeCard again(card->media.Image(), card->blockSize);
+  ASSERT_EQ(again.Mount(), Error::None);
+  tree = TreeNow(again.volume);
+  EXPECT_EQ(tree["/F"].data, expected);
+}
+
+// A write inside an extent names the extent's bytes after it again where their block has
+// room for one more allocation entry, and copies them where it has not.
+TEST(FacadeData, TheBytesAfterAWriteInsideStayWhereTheBlockHasRoom) {
+  // Blocks of 4096: the file's first extent takes all the room block 0 has left, its
+  // second one lies in a block with room to spare.
+  auto card = FreshCard(5, 4096);
+  Volume& volume = card->volume;
+  ASSERT_EQ(volume.CreateFile("/F", 0x20, A_DATE, A_TIME), Error::None);
+  std::vector<uint8_t> expected = Filler(6000, 1);
+  ASSERT_EQ(volume.Write("/F", 0, expected.data(), 6000), Error::None);
+  ffs2::SpaceInfo before;
+  ASSERT_EQ(volume.Space(&before), Error::None);
+  struct Step {
+    uint64_t offset;
+    uint64_t mostTaken;  // room the write may take
+    uint64_t leastTaken;
+  };
+  // Inside the second extent: the written bytes with their allocation entry, three extent
+  // entries with theirs, and the second allocation entry over the old bytes. Inside the
+  // first: its bytes after the write are copied.
+  const uint32_t firstExtent = static_cast<uint32_t>(4096 - 14 - 3 * 6 - 26 - 33 - 33 - 6);
+  for (const Step step : {Step{5000, 10 + 6 + 3 * 31 + 6, 10 + 6 + 3 * 31 + 6},
+                          Step{10, firstExtent + 2 * 31, firstExtent - 20}}) {
+    const std::vector<uint8_t> bytes = Filler(10, static_cast<uint8_t>(step.offset));
+    ASSERT_EQ(volume.Write("/F", step.offset, bytes.data(), 10), Error::None);
+    std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<long>(step.offset));
+    ffs2::SpaceInfo after;
+    ASSERT_EQ(volume.Space(&after), Error::None);
+    EXPECT_LE(before.freeBytes - after.freeBytes, step.mostTaken) << step.offset;
+    EXPECT_GE(before.freeBytes - after.freeBytes, step.leastTaken) << step.offset;
+    before = after;
+    EXPECT_EQ(TreeNow(volume)["/F"].data, expected) << step.offset;
+  }
+  FacadeCard again(card->media.Image(), card->blockSize);
+  ASSERT_EQ(again.Mount(), Error::None);
+  EXPECT_EQ(TreeNow(again.volume)["/F"].data, expected);
+}
+
 TEST(FacadeData, WritesAndTruncationsOfNothingWriteNothing) {
   auto card = TableCard();
   const std::vector<uint8_t> image = card->media.Image();
