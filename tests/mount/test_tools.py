@@ -227,6 +227,57 @@ def onto_the_root(a):
         c.done()
 
 
+def times_after_writes(a):
+    """A file written gets the time of its close (at its release, just after the close
+    returns: polled, bounded), also when its directory was renamed while it was open; a
+    time set after the writes stays."""
+    c = Case(a, files=0)
+    old = time.mktime((2001, 2, 3, 4, 5, 6, 0, 0, -1))
+
+    def written(path, between=None):
+        os.utime(path, (old, old))
+        with open(path, "r+b") as fh:
+            fh.write(b"new")
+            fh.flush()
+            if between:
+                path = between()
+        return path
+
+    def becomes_recent(path):
+        end = time.monotonic() + MOUNT_WAIT
+        while os.stat(path).st_mtime == old:
+            if time.monotonic() > end:
+                raise Failure("%s kept the time set before its writes" % path)
+            time.sleep(0.001)
+        if abs(os.stat(path).st_mtime - time.time()) > 60:
+            raise Failure("%s: time %s after its writes" % (path, os.stat(path).st_mtime))
+
+    try:
+        with c.mount():
+            os.mkdir(os.path.join(c.mnt, "DIR"))
+            path = os.path.join(c.mnt, "DIR", "FILE.TXT")
+            with open(path, "wb") as fh:
+                fh.write(b"first")
+            becomes_recent(written(path))
+
+            def rename_directory():
+                os.rename(os.path.join(c.mnt, "DIR"), os.path.join(c.mnt, "MOVED"))
+                return os.path.join(c.mnt, "MOVED", "FILE.TXT")
+            becomes_recent(written(path, rename_directory))
+
+            path = os.path.join(c.mnt, "MOVED", "FILE.TXT")
+            with open(path, "r+b") as fh:
+                fh.write(b"again")
+                fh.flush()
+                os.utime(path, (old, old))
+        with c.mount():
+            if os.stat(path).st_mtime != old:
+                raise Failure("the time set after the writes was lost: %s"
+                              % os.stat(path).st_mtime)
+    finally:
+        c.done()
+
+
 def unlinked_while_open(a):
     """A file unlinked while open: its descriptor answers ESTALE, the daemon goes on."""
     c = Case(a, files=0)
@@ -359,7 +410,8 @@ def options(a):
 
 def main():
     a = arguments()
-    for case in (names, options, change_tools, copy_tools, onto_the_root, unlinked_while_open,
+    for case in (names, options, change_tools, copy_tools, onto_the_root, times_after_writes,
+                 unlinked_while_open,
                  concurrent_writers, full_card):
         start = time.monotonic()
         case(a)

@@ -71,6 +71,22 @@ int StampWritten(MountedCard& card, const char* path) {
   return Result(card.volume.SetDateTime(path, date, time));
 }
 
+// The written files among `from` and below it (a directory) now lie under `to`.
+void MoveWritten(MountedCard& card, const std::string& from, const std::string& to) {
+  std::vector<std::string> moved;
+  for (auto it = card.written.lower_bound(from); it != card.written.end();) {
+    const std::string& path = *it;
+    if (path.compare(0, from.size(), from) != 0) break;
+    if (path.size() > from.size() && path[from.size()] != '/') {
+      ++it;
+      continue;
+    }
+    moved.push_back(to + path.substr(from.size()));
+    it = card.written.erase(it);
+  }
+  card.written.insert(moved.begin(), moved.end());
+}
+
 // Writes reach the daemon as the program makes them, not page by page through the kernel's
 // cache (which splits a write that starts inside a page it does not hold): a write of up
 // to max_write bytes (128 KiB) is then one request, done or not done at a cut. Shared
@@ -232,8 +248,7 @@ int Rename(const char* from, const char* to, unsigned int flags) {
     if (error != ffs2::Error::NotFound) return Result(error);
   }
   error = card.volume.Rename(from, to);
-  if (error == ffs2::Error::None && card.written.erase(Folded(from)) != 0)
-    card.written.insert(Folded(to));
+  if (error == ffs2::Error::None) MoveWritten(card, Folded(from), Folded(to));
   return Result(error);
 }
 
