@@ -8,7 +8,6 @@ unless --require-fuse (set when TARNEX_REQUIRE_FUSE is on) makes that a failure.
 import argparse
 import os
 import shutil
-import stat
 import subprocess
 import sys
 import tempfile

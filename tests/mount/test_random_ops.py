@@ -17,7 +17,6 @@ bound.
 import errno
 import os
 import random
-import shutil
 import time
 
 from mountkit import Card, Failure, Mount, arguments, compare_trees, run_main, tree_of
