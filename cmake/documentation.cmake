@@ -1,7 +1,8 @@
-# What a user reads, installed beside the programs: the README files, the manual page and
+# What a user reads, installed beside the programs: the README files, the manual pages and
 # the licence. Linux gets the page compressed as Debian wants it (gzip -n: no name or time
 # in the file, so it is the same from every build); the Windows .zip gets it as plain text.
 set(TARNEX_MANUAL ${PROJECT_SOURCE_DIR}/doc/tarnex.1)
+set(FFS2MOUNT_MANUAL ${PROJECT_SOURCE_DIR}/doc/ffs2mount.1)  # with ffs2mount, Linux only
 set(doc_out ${PROJECT_BINARY_DIR}/doc)
 
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -30,8 +31,12 @@ endif()
 find_program(TARNEX_GZIP gzip)
 if(TARNEX_GZIP)
   set(compressed "")
-  foreach(pair "${TARNEX_MANUAL}|tarnex.1.gz"
-               "${PROJECT_SOURCE_DIR}/packaging/debian/changelog|changelog.gz")
+  set(pairs "${TARNEX_MANUAL}|tarnex.1.gz"
+            "${PROJECT_SOURCE_DIR}/packaging/debian/changelog|changelog.gz")
+  if(TARGET ffs2mount)
+    list(APPEND pairs "${FFS2MOUNT_MANUAL}|ffs2mount.1.gz")
+  endif()
+  foreach(pair ${pairs})
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 source)
     list(GET pair 1 target)
@@ -43,9 +48,15 @@ if(TARNEX_GZIP)
   endforeach()
   add_custom_target(tarnex_compressed_docs ALL DEPENDS ${compressed})
   install(FILES ${doc_out}/tarnex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(TARGET ffs2mount)
+    install(FILES ${doc_out}/ffs2mount.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
   install(FILES ${doc_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
   install(FILES ${TARNEX_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(TARGET ffs2mount)
+    install(FILES ${FFS2MOUNT_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
   install(FILES packaging/debian/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

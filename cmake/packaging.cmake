@@ -12,7 +12,8 @@ tarnex identifies ATA, SRAM and linear FLASH cards, erases them, copies raw
 bytes between card memory and files, builds FTL partitions, works with the FFS2
 flash file system and controls the card drivers and sockets. This build runs
 against the card bay, which simulates the Card Services libraries, the client
-drivers and the cards.]])
+drivers and the cards. ffs2mount mounts an FFS2 card image as a file system
+through FUSE, for reading and writing with any program.]])
 # Installed programs lose their debug information in the package.
 set(CPACK_STRIP_FILES ON)
 # The packages land in the build directory, wherever cpack is started.
@@ -35,6 +36,14 @@ else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
+  endif()
+  # ffs2mount mounts through fusermount3, which only the fuse3 package brings.
+  if(TARGET ffs2mount)
+    if(CPACK_DEBIAN_PACKAGE_DEPENDS)
+      string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", fuse3")
+    else()
+      set(CPACK_DEBIAN_PACKAGE_DEPENDS "fuse3")
+    endif()
   endif()
   # The times in the package are SOURCE_DATE_EPOCH's (read by cpack); without it, the time
   # of the commit built, so that every build of one commit gives the same .deb.

@@ -3,7 +3,8 @@
 # a new machine has: GoogleTest; the Windows cross compiler (its win32 thread model: the
 # -posix variant imports functions the programs' Windows version lacks); wine, and xvfb
 # with xauth for posthalt's window; mtools for the 8.3 names; clang with its run-time for
-# the fuzz target; lintian, man and mandoc for the package and the manual page. Runs
+# the fuzz target; lintian, man and mandoc for the package and the manual page; libfuse3's
+# development files, fuse3 and rsync for ffs2mount and its mounts. Runs
 # apt-get as root, or through sudo for another user.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   mtools
   clang libclang-rt-14-dev
   dpkg-dev lintian man-db groff-base mandoc
+  libfuse3-dev fuse3 pkg-config rsync
 )
 
 if ! command -v apt-get >/dev/null 2>&1; then

@@ -2,12 +2,14 @@
 // listing, the check and a full read of every file, optionally followed by writes. Every
 // walk must end, and stay inside the image, whatever the image holds. The same runs once
 // more on a volume that keeps what it read, as the commands' card volume does: it must
-// find the same and write the same bytes.
+// find the same and write the same bytes. Then the façade lists, reads and changes the
+// same card: each of its operations must end as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "ffs2/exercise.h"
+#include "ffs2/facadeexercise.h"
 #include "ffs2/listingwalk.h"
 #include "ffs2/memoryvolume.h"
 #include "ffs2/rememberingvolume.h"
@@ -59,5 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!SameResults(a, b) || !(plain.writes == remembering.writes) ||
       plain.Image() != remembering.Image())
     std::abort();
+  // The façade over the same card: every operation ends.
+  ffs2test::FacadeExercise(input.image, input.blockSize).Run(input.writes);
   return 0;
 }

@@ -26,6 +26,7 @@ LAYERS = {
                  ["ffs2", "cardaccess", "console", "cardlibs", "host"]),
     "frontend": ("clients/tarnex/frontend", "frontend/",
                  ["commands", "ffs2", "cardaccess", "console", "cardlibs", "host"]),
+    "ffs2mount": ("tools/ffs2mount", None, ["ffs2", "host"]),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

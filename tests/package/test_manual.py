@@ -8,6 +8,10 @@
 - the exit-status table names every status a message of an error class can end a run
   with, no other, and gives each the message's own text (its fields as words).
 
+With --program ffs2mount, the page of ffs2mount instead: formatted and linted alike, its
+whatis line found, and every option of its parser (the keys of mountoptions.cpp) and of
+its usage line in the formatted page.
+
 Exits 77 (skipped) when man is not installed.
 """
 import argparse
@@ -31,7 +35,7 @@ def run(cmd):
     return subprocess.run(cmd, capture_output=True, text=True, env=env)
 
 
-def check_format(manual):
+def check_format(manual, program="tarnex"):
     """Returns the page as man formats it, plain text."""
     formatted = run(["man", "--warnings", "-l", manual])
     if formatted.returncode != 0 or formatted.stderr.strip():
@@ -42,7 +46,7 @@ def check_format(manual):
             fail("mandoc -T lint:\n" + lint.stdout + lint.stderr)
     if shutil.which("lexgrog"):
         whatis = run(["lexgrog", manual])
-        if whatis.returncode != 0 or '"tarnex - ' not in whatis.stdout:
+        if whatis.returncode != 0 or '"%s - ' % program not in whatis.stdout:
             fail("lexgrog finds no whatis line: " + whatis.stdout + whatis.stderr)
     # Overstrikes, in case the formatter kept them.
     return re.sub(".\b", "", formatted.stdout)
@@ -62,6 +66,16 @@ def check_options(text, parser_source):
             fail("the option table was not read: %s missing from the parser's cases" % needed)
     for name in sorted(names) + ["/?", "/UH", "--help", "--version"]:
         if not re.search(re.escape(name) + r"(?![A-Z0-9+-])", text):
+            fail("option %s is not in the manual" % name)
+
+
+def check_mount_options(text, options_source):
+    keys = set(re.findall(r'FUSE_OPT_KEY\("([^"]+)"', options_source))
+    for needed in ("ro", "uid=", "umask=", "--help"):
+        if needed not in keys:
+            fail("the mount options were not read: %s missing from mountoptions.cpp" % needed)
+    for name in sorted(keys) + ["-f", "-d", "-o"]:
+        if not re.search(r"(?<![\w-])" + re.escape(name) + r"(?![\w-])", text):
             fail("option %s is not in the manual" % name)
 
 
@@ -117,6 +131,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--manual", required=True)
     ap.add_argument("--source", required=True, help="the source tree")
+    ap.add_argument("--program", default="tarnex", choices=("tarnex", "ffs2mount"))
     a = ap.parse_args()
     if not shutil.which("man"):
         print("man is not installed: skipped")
@@ -128,6 +143,12 @@ def main():
 
     with open(a.manual, encoding="utf-8") as f:
         manual_source = f.read()
+    if a.program == "ffs2mount":
+        check_mount_options(check_format(a.manual, "ffs2mount"),
+                            read("tools/ffs2mount/mountoptions.cpp"))
+        for line in FAILED:
+            print("FAIL:", line)
+        return 1 if FAILED else 0
     text = check_format(a.manual)
     check_options(text, read("clients/tarnex/frontend/options.cpp"))
     check_statuses(manual_source, message_texts(read("clients/tarnex/console/messagetable.cpp")),

@@ -7,6 +7,8 @@ environment, so the packaging's own choice of times is what is tested), then:
                package holds the program, its manual page, the copyright file in
                Debian's machine-readable form and the compressed changelog, with the
                modes Debian expects, and that the program's text names no build path;
+  --ffs2mount  the build made ffs2mount: the package holds it and its manual page too,
+               names no build path in it, and depends on fuse3 (its fusermount3);
   --lintian L  runs lintian L on it and fails on any error or warning; the
                informational tags it prints are shown.
 Exits 77 (skipped) when dpkg-deb is not installed.
@@ -51,11 +53,26 @@ def data_members(deb, work):
     return tarfile.open(extract)
 
 
-def check_contents(deb, work, build_dirs):
+FFS2MOUNT_MODES = {
+    "./usr/bin/ffs2mount": 0o755,
+    "./usr/share/man/man1/ffs2mount.1.gz": 0o644,
+}
+
+
+def check_contents(deb, work, build_dirs, ffs2mount):
     failures = []
+    expected = dict(EXPECTED_MODES)
+    programs = ["tarnex"]
+    if ffs2mount:
+        expected.update(FFS2MOUNT_MODES)
+        programs.append("ffs2mount")
+        depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], capture_output=True,
+                                 text=True, check=True).stdout.strip()
+        if "fuse3" not in [d.strip().split(" ")[0] for d in depends.split(",")]:
+            failures.append("Depends: %r names no fuse3" % depends)
     with data_members(deb, work) as data:
         members = {m.name: m for m in data.getmembers()}
-        for name, mode in EXPECTED_MODES.items():
+        for name, mode in expected.items():
             member = members.get(name)
             if member is None:
                 failures.append("%s is not in the package" % name)
@@ -77,10 +94,11 @@ def check_contents(deb, work, build_dirs):
                                  text=True, check=True).stdout.strip()
         if not changes.startswith("tarnex (%s) " % version):
             failures.append("changelog: the latest entry is not version %s" % version)
-        program = data.extractfile("./usr/bin/tarnex").read()
-        for path in build_dirs:
-            if path.encode() in program:
-                failures.append("usr/bin/tarnex names the build path %s" % path)
+        for name in programs:
+            program = data.extractfile("./usr/bin/" + name).read()
+            for path in build_dirs:
+                if path.encode() in program:
+                    failures.append("usr/bin/%s names the build path %s" % (name, path))
     return failures
 
 
@@ -103,6 +121,7 @@ def main():
     ap.add_argument("--source", help="the source tree, whose path the program must not hold")
     ap.add_argument("--twice", action="store_true")
     ap.add_argument("--lintian")
+    ap.add_argument("--ffs2mount", action="store_true")
     a = ap.parse_args()
     if not shutil.which("dpkg-deb"):
         print("dpkg-deb is not installed: skipped")
@@ -120,7 +139,7 @@ def main():
             paths = [os.path.dirname(os.path.abspath(a.config))]
             if a.source:
                 paths.append(os.path.abspath(a.source))
-            failures += check_contents(deb, work, paths)
+            failures += check_contents(deb, work, paths, a.ffs2mount)
         if a.lintian:
             failures += ["lintian: " + line for line in run_lintian(a.lintian, deb)]
         for line in failures:
