@@ -248,7 +248,7 @@ DirectoryIndex::Effect DirectoryIndex::EffectOf(const Watch& watch, uint32_t sta
                                                 uint32_t length, const uint8_t* data) {
   const DirectoryChain& chain = chains_.at(watch.directory);
   const ChainNode& node = watch.node == HEAD ? chain.head_ : chain.At(watch.node);
-  if (offset == start && length == watch.end - start) {
+  if (data != nullptr && offset == start && length == watch.end - start) {
     if (watch.allocation) {
       if (AllocationEntry::Decode(data).Offset() == node.place.offset) return Effect::Keep;
     } else {

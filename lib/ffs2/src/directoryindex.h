@@ -23,20 +23,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "entryplace.h"
 #include "ffs2/chainguard.h"
 #include "ffs2/directoryentry.h"
 #include "ffs2/entrypointer.h"
 #include "givenupsketch.h"
 
 namespace ffs2 {
-
-// Where a structure's bytes were found: everything reading it again depends on besides
-// the block trailers.
-struct EntryPlace {
-  uint32_t entry = 0;       // card address of the structure
-  uint32_t allocation = 0;  // card address of its allocation entry
-  uint32_t offset = 0;      // the allocation entry's offset field
-};
 
 struct ChainNode {
   EntryPointer pointer = NO_ENTRY;
@@ -112,7 +105,8 @@ class DirectoryIndex {
   // Entries kept over all chains.
   uint32_t Kept() const { return kept_; }
 
-  // After the volume wrote the range of a card of blocks of blockSize bytes.
+  // After the volume wrote the range of a card of blocks of blockSize bytes; `data` is
+  // null when the bytes are not known.
   void Written(uint32_t offset, uint32_t length, const void* data, bool succeeded,
                uint32_t blockSize);
 

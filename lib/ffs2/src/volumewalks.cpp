@@ -2,7 +2,9 @@
 // date, time and attributes of a file.
 #include "ffs2/ffs2volume.h"
 
+#include "allocationentry.h"
 #include "bitclearing.h"
+#include "blockmap.h"
 #include "chainwalk.h"
 #include "directoryindex.h"
 #include "ffs2/entryname.h"
@@ -71,6 +73,25 @@ EntryPointer Ffs2Volume::FindInDirectory(EntryPointer directory, uint16_t type,
   return NO_ENTRY;
 }
 
+bool Ffs2Volume::KeepingChains() {
+  if (chainsGeneration_ != blocks_->Generation()) {
+    directories_->Clear();
+    chainsGeneration_ = blocks_->Generation();
+    chainsRead_ = blocks_->Writes().End();
+  }
+  const WriteLog& log = blocks_->Writes();
+  if (!log.Holds(chainsRead_)) {
+    directories_->Clear();
+    chainsRead_ = log.End();
+  }
+  for (; chainsRead_ < log.End(); ++chainsRead_) {
+    const LoggedWrite& write = log.At(chainsRead_);
+    directories_->Written(write.offset, write.length, write.Data(), write.succeeded,
+                          blocks_->BlockSize());
+  }
+  return blocks_->Remembering() && directories_->Keeping();
+}
+
 // Kept chains: while the volume remembers structures, a directory's chain is walked once
 // and only read on from where that walk stopped; its names are found without a walk.
 // The steps and their failures are those of WalkChain and StartWalk.
@@ -78,7 +99,7 @@ DirectoryChain* Ffs2Volume::KeptChain(EntryPointer directory) {
   if (DirectoryChain* kept = directories_->Find(directory)) return kept;
   DirectoryEntry head;
   EntryPlace place;
-  if (!ReadDirectoryEntryAt(directory, &head, &place)) return nullptr;
+  if (!Note(blocks_->ReadDirectoryEntry(directory, &head, &place))) return nullptr;
   if (EntryType(head.status) != ENTRY_DIRECTORY) {
     status = StatusBadStructure;
     return nullptr;
@@ -94,19 +115,19 @@ bool Ffs2Volume::ExtendChain(DirectoryChain* chain) {
   }
   // A chain that gave up entries cannot tell whether the walk came back to one of them;
   // a chain longer than the card can hold did, and the walk from the start finds where.
-  if (chain->Position() >= mediaSize_ / (DirectoryEntry::SIZE + AllocationEntry::SIZE)) {
+  if (chain->Position() >= blocks_->MediaSize() / (DirectoryEntry::SIZE + AllocationEntry::SIZE)) {
     directories_->Drop(chain->Head());
     return false;
   }
   DirectoryEntry read;
   EntryPlace place;
-  if (!ReadDirectoryEntryAt(pointer, &read, &place)) return false;
+  if (!Note(blocks_->ReadDirectoryEntry(pointer, &read, &place))) return false;
   if (EntryType(read.status) == ENTRY_INVALID) {
     status = StatusBadStructure;
     return false;
   }
   // A failed read may have ended remembering, and the chain with it.
-  return remember_ && directories_->Append(chain, pointer, place, read);
+  return blocks_->Remembering() && directories_->Append(chain, pointer, place, read);
 }
 
 bool Ffs2Volume::FindInKeptChain(EntryPointer directory, uint16_t type, const std::string& name,

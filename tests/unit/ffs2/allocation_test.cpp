@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "blockmap.h"
 #include "blockspace.h"
 #include "ffs2/volumefixture.h"
 #include "roomindex.h"
@@ -63,8 +64,11 @@ const SpaceCase SPACE_CASES[] = {
 
 TEST(BlockSpace, FreeSpaceFromTheAllocationTable) {
   for (const SpaceCase& c : SPACE_CASES) {
-    auto volume = MountedVolume(c.image);
-    const BlockSpace space = ReadBlockSpace(*volume, c.block);
+    const ffs2test::CardImage card = ffs2test::ImageScript::Build(c.image);
+    MemoryMedia media(card.bytes);
+    BlockMap blocks(media);
+    blocks.Mount(static_cast<uint32_t>(card.bytes.size()), card.blockSize);
+    const BlockSpace space = ReadBlockSpace(blocks, c.block);
     EXPECT_EQ(space.freeSpace, c.freeSpace) << c.name;
     if (c.freeSpace != 0) {
       EXPECT_EQ(space.entryCount, c.entries) << c.name;

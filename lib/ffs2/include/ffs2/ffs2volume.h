@@ -23,6 +23,8 @@
 namespace ffs2 {
 
 // What the volume keeps about the card lies inside the library (src/).
+class Allocator;
+class BlockMap;
 struct BlockSpace;
 struct BlockTrailer;
 struct EntryPlace;
@@ -30,7 +32,7 @@ class DirectoryChain;
 class DirectoryIndex;
 class MediaCache;
 class RoomIndex;
-class StructureMemo;
+enum class Error;
 
 // Where a directory walk stands between FirstEntry and NextEntry.
 struct DirectoryCursor {
@@ -67,7 +69,7 @@ class Ffs2Volume {
   // block lies are worked out once and kept until this volume writes there; so is each
   // directory's chain as far as a lookup walked it (see directoryindex.h). Only for a
   // card no one else writes meanwhile; the results are those of reading again.
-  void RememberStructures() { remember_ = true; }
+  void RememberStructures();
   // The most directory entries the chains kept may hold (see directoryindex.h); for tests
   // of what happens past it.
   void LimitKeptEntries(uint32_t entries);
@@ -75,16 +77,16 @@ class Ffs2Volume {
   // them) in the volume's page cache, and every read and write goes through it. Only for
   // media no one else writes meanwhile. Without a limit, MediaCache::DEFAULT_PAGE_LIMIT.
   void KeepPages();
-  void KeepPages(uint32_t pageLimit) { pageLimit_ = pageLimit; }
+  void KeepPages(uint32_t pageLimit);
   // The page cache, or null.
-  const MediaCache* Pages() const { return pages_.get(); }
+  const MediaCache* Pages() const;
   // Reads the card again for everything from here on.
   void ForgetStructures();
 
-  uint32_t MediaSize() const { return mediaSize_; }
-  uint32_t BlockSize() const { return blockSize_; }
+  uint32_t MediaSize() const;
+  uint32_t BlockSize() const;
   // Whole blocks of the media; a remainder at the end is not used.
-  uint32_t BlockCount() const { return blockCount_; }
+  uint32_t BlockCount() const;
 
   // --- Paths: the caller keeps where it stands ---
   // The root of the mounted volume; no directory when the last mount found none.
@@ -149,19 +151,9 @@ class Ffs2Volume {
   RoomIndex* RememberedRooms();
 
  private:
-  enum class Lookup { Found, Absent, ReadFailed };
-
-  enum class Erased { Yes, No, ReadFailed };
-  // Whether every byte of the range reads 0xFF: only such bytes are programmed with new
-  // structures or data.
-  Erased ReadsErased(uint32_t offset, uint32_t length);
-
-  Lookup FindPhysicalBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
-  Lookup FindRememberedBlock(uint16_t logicalBlock, uint32_t* physicalBlock);
-  // After a failed transfer of media that stopped answering, nothing is remembered.
-  uint16_t WriteMedia(uint32_t offset, uint32_t length, const void* buffer);
-  bool LocateBytes(EntryPointer pointer, uint32_t length, uint32_t skip, uint32_t* address,
-                   EntryPlace* place = nullptr);
+  // Leaves what an error of the layers below means in `status` (a failed transfer leaves it
+  // alone); 1 for none.
+  uint16_t Note(Error error);
   bool BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirectory);
   // Goes on from `pointer` to the next entry in force of a directory chain.
   uint16_t WalkChain(EntryPointer pointer, DirectoryCursor* cursor, DirectoryEntry* entry);
@@ -176,7 +168,8 @@ class Ffs2Volume {
   uint16_t LinkExtent(OpenFile* file, EntryPointer info);
 
   // --- Directory chains kept while structures are remembered (volumewalks.cpp) ---
-  bool KeepingChains() const;
+  // Brings the kept chains up to the block map's writes first.
+  bool KeepingChains();
   // The kept chain of `directory`, started from its entry when there is none; null when
   // that entry cannot be read or is no directory (status as a walk would leave it), or
   // nothing is kept.
@@ -192,23 +185,18 @@ class Ffs2Volume {
   // Makes a new entry the last of `directory`'s chain, through the kept chain when there
   // is one.
   uint16_t LinkNewEntry(EntryPointer directory, EntryPointer entry);
-  uint16_t ReadDirectoryEntryAt(EntryPointer pointer, DirectoryEntry* entry, EntryPlace* place);
 
-  Ffs2Media& media_;
-  uint32_t mediaSize_ = 0;
-  uint32_t blockSize_ = 0;
-  uint32_t blockCount_ = 0;
+  std::unique_ptr<BlockMap> blocks_;
+  std::unique_ptr<Allocator> allocator_;
   bool mounted_ = false;  // the last mount found a boot record
   EntryPointer root_ = NO_ENTRY;
   OpenFileTable openFiles_;
-  bool remember_ = false;
-  uint32_t pageLimit_ = 0;  // pages kept from the next mount on; 0: none
-  std::unique_ptr<MediaCache> pages_;
-  std::unique_ptr<StructureMemo> memo_;
-  std::vector<uint8_t> checkBuffer_;  // bytes read to check that they are erased
 
-  // The directory chains walked so far, while structures are remembered.
+  // The directory chains walked so far, while structures are remembered, and how far
+  // into the block map's writes they are brought.
   std::unique_ptr<DirectoryIndex> directories_;
+  uint64_t chainsGeneration_ = 0;
+  uint64_t chainsRead_ = 0;
 };
 
 }  // namespace ffs2
