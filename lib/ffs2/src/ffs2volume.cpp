@@ -20,19 +20,6 @@ Ffs2Volume::Ffs2Volume(Ffs2Media& media)
 
 Ffs2Volume::~Ffs2Volume() = default;
 
-uint16_t Ffs2Volume::Note(Error error) {
-  switch (error) {
-    case Error::None: return 1;
-    case Error::NoSpace: status = StatusNoSpace; break;
-    case Error::NoMemory: status = StatusNoMemory; break;
-    case Error::NotFound: status = StatusNotFound; break;
-    case Error::ReadFailed:
-    case Error::WriteFailed: break;
-    default: status = StatusBadStructure; break;
-  }
-  return 0;
-}
-
 uint32_t Ffs2Volume::MediaSize() const {
   return blocks_->MediaSize();
 }
@@ -73,19 +60,19 @@ RoomIndex* Ffs2Volume::RememberedRooms() {
   return allocator_->Rooms();
 }
 
-uint16_t Ffs2Volume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
-  return blocks_->Read(offset, length, buffer) == Error::None ? 1 : 0;
+Error Ffs2Volume::ReadMedia(uint32_t offset, uint32_t length, void* buffer) {
+  return blocks_->Read(offset, length, buffer);
 }
 
-uint16_t Ffs2Volume::WriteCard(uint32_t offset, uint32_t length, const void* buffer) {
-  return blocks_->Write(offset, length, buffer) == Error::None ? 1 : 0;
+Error Ffs2Volume::WriteCard(uint32_t offset, uint32_t length, const void* buffer) {
+  return blocks_->Write(offset, length, buffer);
 }
 
 void Ffs2Volume::ForgetStructures() {
   blocks_->Forget();
 }
 
-uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
+Error Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
   mounted_ = false;
   root_ = NO_ENTRY;
   openFiles_.Clear();
@@ -95,10 +82,10 @@ uint16_t Ffs2Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
     if (BlockHoldsBootRecord(block, &root)) {
       root_ = root;
       mounted_ = true;
-      return 1;
+      return Error::None;
     }
   }
-  return 0;
+  return Error::NotFfs2;
 }
 
 bool Ffs2Volume::BlockHoldsBootRecord(uint32_t block, EntryPointer* rootDirectory) {
@@ -149,7 +136,7 @@ size_t RootPrefixLength(const std::string& path) {
 
 }  // namespace
 
-uint16_t Ffs2Volume::ChangeDirectory(DirectoryPath* where, const char* pathText) {
+Error Ffs2Volume::ChangeDirectory(DirectoryPath* where, const char* pathText) {
   const std::string path = UpperCasePath(pathText);
   size_t start = RootPrefixLength(path);
   if (start != 0) where->BackToRoot();
@@ -158,26 +145,25 @@ uint16_t Ffs2Volume::ChangeDirectory(DirectoryPath* where, const char* pathText)
     if (end == std::string::npos) end = path.size();
     const std::string component = path.substr(start, end - start);
     if (component.empty()) break;
-    if (!EnterComponent(where, component)) return 0;
+    if (const Error error = EnterComponent(where, component); error != Error::None) return error;
     start = end + 1;
   }
-  return 1;
+  return Error::None;
 }
 
-bool Ffs2Volume::EnterComponent(DirectoryPath* where, const std::string& component) {
-  if (component == ".") return true;
-  if (component == "..") return where->Up();
-  if (where->Count() == 0) return false;
+Error Ffs2Volume::EnterComponent(DirectoryPath* where, const std::string& component) {
+  if (component == ".") return Error::None;
+  if (component == "..") return where->Up() ? Error::None : Error::NotFound;
+  if (where->Count() == 0) return Error::NotFound;
   const size_t dot = component.find('.');
   const std::string name = component.substr(0, dot);
   const std::string extension = dot == std::string::npos ? "" : component.substr(dot + 1);
-  const EntryPointer found = FindInDirectory(where->Current(), ENTRY_DIRECTORY, name, extension);
-  if (found == NO_ENTRY) return false;
-  if (!where->Enter(found)) {
-    status = StatusNoMemory;
-    return false;
-  }
-  return true;
+  EntryPointer found = NO_ENTRY;
+  if (const Error error =
+          FindInDirectory(where->Current(), ENTRY_DIRECTORY, name, extension, &found);
+      error != Error::None)
+    return error;
+  return where->Enter(found) ? Error::None : Error::NoMemory;
 }
 
 }  // namespace ffs2

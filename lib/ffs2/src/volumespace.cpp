@@ -1,19 +1,21 @@
 // Linking new entries into their directory.
-#include "ffs2/ffs2volume.h"
-
 #include "bitclearing.h"
+#include "blockmap.h"
 #include "chainwalk.h"
 #include "ffs2/entrystatus.h"
+#include "ffs2/ffs2volume.h"
 
 namespace ffs2 {
 
 // Linking a new entry into a directory: it becomes the last of the chain.
-uint16_t Ffs2Volume::LinkIntoDirectory(EntryPointer directoryPointer, EntryPointer newEntry) {
+Error Ffs2Volume::LinkIntoDirectory(EntryPointer directoryPointer, EntryPointer newEntry) {
   DirectoryEntry directory;
-  if (!ReadDirectoryEntry(directoryPointer, &directory)) return 0;
+  if (const Error error = blocks_->ReadDirectoryEntry(directoryPointer, &directory);
+      error != Error::None)
+    return error;
   if (directory.primary == NO_ENTRY) {
     LinkFirstChild(&directory, newEntry);
-    return WriteDirectoryEntry(directoryPointer, directory);
+    return blocks_->WriteDirectoryEntry(directoryPointer, directory);
   }
   // The last entry of the chain, deleted ones included, each taken as its newest version;
   // a replacement by nothing leaves no version to extend.
@@ -23,17 +25,21 @@ uint16_t Ffs2Volume::LinkIntoDirectory(EntryPointer directoryPointer, EntryPoint
   ChainGuard guard;
   EntryPointer pointer = directory.primary;
   DirectoryEntry entry;
+  Error readError = Error::None;
   switch (FollowChain(
       rule, guard, &pointer, &entry,
-      [this](EntryPointer at, DirectoryEntry* e) { return ReadDirectoryEntry(at, e) != 0; },
+      [&](EntryPointer at, DirectoryEntry* e) {
+        readError = blocks_->ReadDirectoryEntry(at, e);
+        return readError == Error::None;
+      },
       [](const DirectoryEntry& e) { return e.sibling == NO_ENTRY; })) {
     case ChainEnd::Taken: break;
     case ChainEnd::End:
-    case ChainEnd::Broken: status = StatusBadStructure; return 0;
-    case ChainEnd::ReadFailed: return 0;
+    case ChainEnd::Broken: return Error::BadStructure;
+    case ChainEnd::ReadFailed: return readError;
   }
   LinkSibling(&entry, newEntry);
-  return WriteDirectoryEntry(pointer, entry);
+  return blocks_->WriteDirectoryEntry(pointer, entry);
 }
 
 }  // namespace ffs2
