@@ -116,6 +116,13 @@ bool DirectoryIndex::Append(DirectoryChain* chain, EntryPointer pointer, const E
   return true;
 }
 
+void DirectoryIndex::Linked(DirectoryChain* chain, const DirectoryEntry& last) {
+  if (chain->nodes_.empty()) return;
+  ChainNode& node = chain->nodes_.back();
+  node.entry = last;
+  chain->next_ = IsReplaced(last.status) ? last.secondary : last.sibling;
+}
+
 void DirectoryIndex::Clear() {
   chains_.clear();
   byUse_.clear();

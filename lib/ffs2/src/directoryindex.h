@@ -99,6 +99,9 @@ class DirectoryIndex {
   // gone.
   bool Append(DirectoryChain* chain, EntryPointer pointer, const EntryPlace& place,
               const DirectoryEntry& entry);
+  // The last entry of a complete chain was given a sibling, as `last` now stands on the
+  // card: the walk goes on from it to that sibling.
+  void Linked(DirectoryChain* chain, const DirectoryEntry& last);
   // Gives the chain up, so that the next lookup walks it from the start.
   void Drop(EntryPointer directory);
   void Clear();

@@ -115,8 +115,9 @@ DirectoryChain* Ffs2Volume::KeptChain(EntryPointer directory, Error* error) {
 
 bool Ffs2Volume::ExtendChain(DirectoryChain* chain, Error* error) {
   *error = Error::None;
-  const EntryPointer pointer = chain->Next();
-  if (chain->Passed(pointer)) {
+  const EntryPointer next = chain->Next();
+  // The chain's own record of the pointers passed catches a walk that comes back.
+  if (chain->Passed(next)) {
     *error = Error::BadStructure;
     return false;
   }
@@ -126,13 +127,26 @@ bool Ffs2Volume::ExtendChain(DirectoryChain* chain, Error* error) {
     directories_->Drop(chain->Head());
     return false;
   }
+  // One step of the chain walk: every entry is kept, deleted and replaced ones too, for
+  // the lookups to pass over as the walk would.
+  ChainRule rule;
+  rule.offersDeleted = true;
+  rule.offersReplaced = true;
+  ChainGuard step;
+  EntryPointer pointer = next;
   DirectoryEntry read;
   EntryPlace place;
-  *error = blocks_->ReadDirectoryEntry(pointer, &read, &place);
-  if (*error != Error::None) return false;
-  if (EntryType(read.status) == ENTRY_INVALID) {
-    *error = Error::BadStructure;
-    return false;
+  switch (FollowChain(
+      rule, step, &pointer, &read,
+      [&](EntryPointer at, DirectoryEntry* e) {
+        *error = blocks_->ReadDirectoryEntry(at, e, &place);
+        return *error == Error::None;
+      },
+      [](const DirectoryEntry&) { return true; })) {
+    case ChainEnd::Taken: break;
+    case ChainEnd::End: return false;
+    case ChainEnd::Broken: *error = Error::BadStructure; return false;
+    case ChainEnd::ReadFailed: return false;
   }
   // A failed read may have ended remembering, and the chain with it.
   return blocks_->Remembering() && directories_->Append(chain, pointer, place, read);
@@ -173,7 +187,10 @@ Error Ffs2Volume::LinkNewEntry(EntryPointer directory, EntryPointer newEntry) {
       if (const Error error = blocks_->ReadDirectoryEntry(last, &entry); error != Error::None)
         return error;
       LinkSibling(&entry, newEntry);
-      return blocks_->WriteDirectoryEntry(last, entry);
+      const Error error = blocks_->WriteDirectoryEntry(last, entry);
+      // The chain goes on to the new entry: it is read when a lookup gets there.
+      if (error == Error::None) directories_->Linked(chain, entry);
+      return error;
     }
   }
   return LinkIntoDirectory(directory, newEntry);

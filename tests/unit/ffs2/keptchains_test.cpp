@@ -234,6 +234,21 @@ class CountedMedia : public MemoryMedia {
   uint64_t entryReads = 0;
 };
 
+// Linking a new entry tells the kept chain where it goes on: the next lookup reads the new
+// entry only, not the entry it was linked to once more.
+TEST(KeptChains, ALookupAfterALinkReadsTheNewEntryOnly) {
+  VolumeOnMedia<CountedMedia> volume(ImageScript::Build(KEPT_TREE).bytes);
+  volume.RememberStructures();
+  ASSERT_EQ(volume.MountImage(2048), Error::None);
+  EXPECT_EQ(Find(volume, "MISSING"), NO_ENTRY) << "the root's chain walked to its end";
+  CreateFile(volume, "NEW");
+  const uint64_t before = volume.entryReads;
+  EXPECT_EQ(Find(volume, "MISSING"), NO_ENTRY);
+  EXPECT_EQ(volume.entryReads - before, 1u);
+  EXPECT_NE(Find(volume, "NEW"), NO_ENTRY);
+  EXPECT_EQ(volume.entryReads - before, 1u) << "found among the entries kept";
+}
+
 // Past the index's limit (50 entries here, for 300 files) as well as below it.
 TEST(KeptChains, AFileAddedToALongDirectoryReadsNoMoreEntriesThanOneAddedToAShortOne) {
   for (const uint32_t limit : {DirectoryIndex::MAX_KEPT_ENTRIES, 50u}) {
