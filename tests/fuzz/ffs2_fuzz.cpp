@@ -31,22 +31,23 @@ class IgnoredLines : public ListingReceiver {
 
 template <typename Volume>
 ffs2test::ExerciseResult Exercise(Volume& volume, const ffs2fuzz::FuzzInput& input) {
-  if (volume.MountImage(input.blockSize) == 0) return {};
+  if (volume.MountImage(input.blockSize) != Error::None) return {};
   IgnoredLines lines;
-  WalkListing(volume, volume.RootDirectory(), lines);
+  ListingCounts counts;
+  WalkListing(volume, volume.RootDirectory(), lines, &counts);
   SpaceCounters counters;
   CountTree(volume, NO_ENTRY, &counters);
   ffs2test::VolumeExercise exercise(volume);
-  exercise.onDirectory = [&lines](Ffs2Volume& entered, EntryPointer directory) {
-    WalkListing(entered, directory, lines);
+  exercise.onDirectory = [&lines, &counts](Ffs2Volume& entered, EntryPointer directory) {
+    WalkListing(entered, directory, lines, &counts);
   };
   return exercise.Run(input.writes);
 }
 
 bool SameResults(const ffs2test::ExerciseResult& a, const ffs2test::ExerciseResult& b) {
   return a.directories == b.directories && a.files == b.files && a.bytesRead == b.bytesRead &&
-         a.listingStatus == b.listingStatus && a.checkResult == b.checkResult &&
-         a.checkStatus == b.checkStatus;
+         a.listingErrors == b.listingErrors && a.readErrors == b.readErrors &&
+         a.checkError == b.checkError;
 }
 
 }  // namespace

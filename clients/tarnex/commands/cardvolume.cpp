@@ -11,5 +11,5 @@ CardVolume::CardVolume(CardTarget target)
 
 uint16_t CardVolume::Mount() {
   volume_.RememberStructures();
-  return volume_.Mount(mediaSize_, blockSize_);
+  return volume_.Mount(mediaSize_, blockSize_) == ffs2::Error::None ? 1 : 0;
 }

@@ -41,8 +41,9 @@ uint16_t CardToHostCopy::CopyTree(const host::TargetDirectory* parent,
     result = 1;
   }
   if (!cardDirectory.empty()) {
-    result = volume_.ChangeDirectory(&here_, cardDirectory.c_str());
-    if (result == 0) ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {cardDirectory.c_str()});
+    if (volume_.ChangeDirectory(&here_, cardDirectory.c_str()) != ffs2::Error::None)
+      ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {cardDirectory.c_str()});
+    result = 1;
   }
   // A directory met a second time (a chain that leads back into the tree, or a second
   // directory of the same name) is not walked again: the copy of any card ends.
@@ -50,13 +51,15 @@ uint16_t CardToHostCopy::CopyTree(const host::TargetDirectory* parent,
   if (firstVisit) {
     ffs2::DirectoryCursor cursor;
     ffs2::DirectoryEntry entry;
-    for (uint16_t found = volume_.FirstEntry(here_.Current(), &cursor, &entry); found != 0;
-         found = volume_.NextEntry(&cursor, &entry)) {
+    // A walk that ends early on the card copies what it reached.
+    for (ffs2::Error walk = volume_.FirstEntry(here_.Current(), &cursor, &entry);
+         walk == ffs2::Error::None && cursor.AtEntry(); walk = volume_.NextEntry(&cursor, &entry)) {
       CopyEntry(entry, directory, hostDirectory);
       result = 1;
     }
   }
-  if (!cardDirectory.empty()) result = volume_.ChangeDirectory(&here_, "..");
+  if (!cardDirectory.empty())
+    result = volume_.ChangeDirectory(&here_, "..") == ffs2::Error::None ? 1 : 0;
   return firstVisit ? result : 0;
 }
 
@@ -99,11 +102,10 @@ uint16_t CardToHostCopy::CopyFileFromCard(const host::TargetDirectory& directory
   if (!buffer_) buffer_.reset(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
   if (!buffer_) {
     directory.DiscardCreatedFile(made, cardName);
-    volume_.status = ffs2::StatusNoMemory;
     return 0;
   }
-  const uint16_t handle = volume_.OpenCardFile(here_, cardName.c_str());
-  if (handle == ffs2::NO_FILE_HANDLE) {
+  uint16_t handle = ffs2::NO_FILE_HANDLE;
+  if (volume_.OpenCardFile(here_, cardName.c_str(), &handle) != ffs2::Error::None) {
     directory.DiscardCreatedFile(made, cardName);
     ShowMessage(MSG_CANNOT_OPEN_TO_READ, {cardName.c_str()});
     return 0;
@@ -116,15 +118,16 @@ uint16_t CardToHostCopy::CopyFileFromCard(const host::TargetDirectory& directory
     ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {hostPath.c_str()});
   } else {
     for (;;) {
-      if (volume_.status == ffs2::StatusEndOfChain) {
-        volume_.status = ffs2::StatusOk;
-        result = 1;
-        break;
-      }
-      if (volume_.status != ffs2::StatusOk) break;
-      const uint16_t n = volume_.ReadCardFile(handle, buffer_.get(), COPY_BUFFER_SIZE);
+      uint16_t n = 0;
+      const ffs2::Error read = volume_.ReadCardFile(handle, buffer_.get(), COPY_BUFFER_SIZE, &n);
       if (n > 0 && host::WriteDataBlock(file, buffer_.get(), n) == 0) {
         ShowMessage(MSG_FILE_WRITING_FAILED);
+        break;
+      }
+      if (read != ffs2::Error::None) break;
+      // Less than a buffer's worth: the file ended.
+      if (n < COPY_BUFFER_SIZE) {
+        result = 1;
         break;
       }
     }
@@ -145,5 +148,5 @@ bool CardToHostCopy::CardFileDetails(uint16_t handle, host::DataFileDetails* det
   const ffs2::OpenFile* record = volume_.FindOpenFile(handle);
   if (record == nullptr) return false;
   return volume_.GetDateTimeAttributes(record->fileEntryPointer, &details->date, &details->time,
-                                       &details->attributes) != 0;
+                                       &details->attributes) == ffs2::Error::None;
 }

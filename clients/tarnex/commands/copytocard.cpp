@@ -28,12 +28,13 @@ void CopyToCard(const CopyToCardOptions& options, const RunContext& run) {
 
 uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
                                         const std::string& cardDirectory) {
-  if (!cardDirectory.empty() && volume_.ChangeDirectory(&here_, cardDirectory.c_str()) == 0) {
+  if (!cardDirectory.empty() &&
+      volume_.ChangeDirectory(&here_, cardDirectory.c_str()) != ffs2::Error::None) {
     // Making a directory upper-cases the name it is given; from then on it reads so.
     const std::string made = ffs2::UpperCasePath(cardDirectory);
-    if (volume_.MakeCardDirectory(here_, made.c_str()) == 0)
+    if (volume_.MakeCardDirectory(here_, made.c_str()) != ffs2::Error::None)
       ShowMessageAndStop(MSG_CANNOT_CREATE_CARD_DIRECTORY, {made.c_str()});
-    if (volume_.ChangeDirectory(&here_, made.c_str()) == 0)
+    if (volume_.ChangeDirectory(&here_, made.c_str()) != ffs2::Error::None)
       ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {made.c_str()});
   }
   std::vector<host::HostDirectoryEntry> entries;
@@ -48,7 +49,8 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
     if (!CopySilent(run_)) Output->Print("'%s'. Copying...\n", place.shown.c_str());
     if (entry.isDirectory) {
       PrintCopyResult(run_, cardName, CopyTreeToCard(place, cardName));
-    } else if (volume_.FindFile(here_, cardName.c_str()) != ffs2::NO_ENTRY) {
+    } else if (ffs2::EntryPointer found = ffs2::NO_ENTRY;
+               volume_.FindFile(here_, cardName.c_str(), &found) == ffs2::Error::None) {
       if (!CopySilent(run_))
         Output->Print("File '%s' already exists. Skipped ...\n", cardName.c_str());
     } else {
@@ -56,15 +58,12 @@ uint16_t HostToCardCopy::CopyTreeToCard(const HostPlace& hostDirectory,
     }
   }
   if (cardDirectory.empty()) return 0;
-  return volume_.ChangeDirectory(&here_, "..");
+  return volume_.ChangeDirectory(&here_, "..") == ffs2::Error::None ? 1 : 0;
 }
 
 uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::string& cardName) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[COPY_BUFFER_SIZE]);
-  if (!buffer) {
-    volume_.status = ffs2::StatusNoMemory;
-    return 0;
-  }
+  if (!buffer) return 0;
   std::FILE* file = nullptr;
   uint32_t size = 0;
   host::DataFileDetails details;
@@ -77,9 +76,9 @@ uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::st
     host::CloseDataFile(file);
     return 0;
   }
-  const uint16_t handle = volume_.CreateCardFile(here_, cardName.c_str(), details.attributes,
-                                                 details.date, details.time);
-  if (handle == ffs2::NO_FILE_HANDLE) {
+  uint16_t handle = ffs2::NO_FILE_HANDLE;
+  if (volume_.CreateCardFile(here_, cardName.c_str(), details.attributes, details.date,
+                             details.time, &handle) != ffs2::Error::None) {
     ShowMessage(MSG_CANNOT_OPEN_TO_WRITE, {cardName.c_str()});
     host::CloseDataFile(file);
     return 0;
@@ -93,7 +92,9 @@ uint16_t HostToCardCopy::CopyFileToCard(const HostPlace& hostPath, const std::st
       result = 0;
       break;
     }
-    if (volume_.WriteCardFile(handle, buffer.get(), n) != n) {
+    uint16_t written = 0;
+    if (volume_.WriteCardFile(handle, buffer.get(), n, &written) != ffs2::Error::None ||
+        written != n) {
       ShowMessage(MSG_FILE_WRITING_FAILED);
       result = 0;
       break;

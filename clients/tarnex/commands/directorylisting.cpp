@@ -64,14 +64,16 @@ void ListFfs2Directory(const DirectoryListingOptions& options, const RunContext&
   if (card.Mount() == 0) return;
   const char* path = options.cardPath.c_str();
   ffs2::DirectoryPath listed = card.Volume().RootPath();
-  if (path[0] != '\0' && card.Volume().ChangeDirectory(&listed, path) == 0)
+  if (path[0] != '\0' && card.Volume().ChangeDirectory(&listed, path) != ffs2::Error::None)
     ShowMessageAndStop(MSG_CANNOT_CHANGE_CARD_DIRECTORY, {path});
   ListDirectory(card.Volume(), listed.Current(), run);
 }
 
 void ListDirectory(ffs2::Ffs2Volume& volume, ffs2::EntryPointer directory, const RunContext& run) {
   ListingLines lines(run);
-  const ffs2::ListingCounts counts = ffs2::WalkListing(volume, directory, lines);
+  // A walk that ends early on the card lists what it reached.
+  ffs2::ListingCounts counts;
+  ffs2::WalkListing(volume, directory, lines, &counts);
   if (lines.Silent()) return;
   if (counts.directories != 0) {
     Output->Print("%d subdirectories in directory\n", counts.directories);

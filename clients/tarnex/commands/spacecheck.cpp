@@ -19,7 +19,10 @@ void CheckCard(CardTarget target, const RunContext& run) {
 
 uint16_t PrintSpaceStatistics(ffs2::Ffs2Volume& volume, const RunContext& run) {
   ffs2::SpaceCounters counters;
-  const uint16_t result = ffs2::CountTree(volume, ffs2::NO_ENTRY, &counters);
+  // A structure error ends a chain; what was counted up to it is shown. A failed read
+  // shows nothing.
+  const uint16_t result =
+      ffs2::CountTree(volume, ffs2::NO_ENTRY, &counters) == ffs2::Error::ReadFailed ? 0 : 1;
   if (result == 0 || run.silent || Output == nullptr) return result;
   PrintLine("Files occupy                       : ", counters.fileBytes);
   PrintLine("File control structures occupy     : ", counters.fileControlBytes);

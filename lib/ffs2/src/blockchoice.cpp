@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "ffs2/ffs2volume.h"
+#include "blockrooms.h"
+#include "blocktrailer.h"
 #include "roomindex.h"
 
 namespace ffs2 {
@@ -45,45 +46,44 @@ class ChoiceWalk {
   uint32_t leastWear_ = 0;
 };
 
-// Every block read (or taken from what the volume remembers) in ascending order; the
+// Every block read (or taken from the rooms remembered) in ascending order; the
 // index, when there is one, records them all.
-BlockChoice WalkEveryBlock(Ffs2Volume& volume, uint16_t size, RoomIndex* index) {
+BlockChoice WalkEveryBlock(BlockRooms& rooms, uint16_t size, RoomIndex* index) {
   ChoiceWalk walk(size);
-  if (index != nullptr) index->Start(volume.BlockCount());
-  for (uint32_t block = 0; block < volume.BlockCount(); ++block) {
-    const BlockSpace space = volume.SpaceOfBlock(block);
+  if (index != nullptr) index->Start(rooms.BlockCount());
+  for (uint32_t block = 0; block < rooms.BlockCount(); ++block) {
+    const BlockSpace space = rooms.SpaceOf(block);
     const bool candidate = walk.Consider(block, space);
     if (index != nullptr) index->Record(block, space, candidate);
   }
   // A read that failed on media that stopped answering has dropped the index.
-  if (index != nullptr && volume.RememberedRooms() == index) index->Finish();
+  if (index != nullptr && rooms.Index() == index) index->Finish();
   return walk.choice;
 }
 
-// A read of a changed block failed on media that stopped answering, and the volume
-// forgot what it remembered: the walk over every block goes on from that block as it
+// A read of a changed block failed on media that stopped answering, and nothing is
+// remembered any more: the walk over every block goes on from that block as it
 // would have, the blocks before it as they were remembered, the later ones read again.
-BlockChoice FinishWalkAfterForgetting(Ffs2Volume& volume, uint16_t size, const RoomIndex& index,
+BlockChoice FinishWalkAfterForgetting(BlockRooms& rooms, uint16_t size, const RoomIndex& index,
                                       uint32_t failedBlock, const BlockSpace& failedSpace) {
   ChoiceWalk walk(size);
   for (uint32_t block = 0; block < failedBlock; ++block) walk.Consider(block, index.Space(block));
   walk.Consider(failedBlock, failedSpace);
-  for (uint32_t block = failedBlock + 1; block < volume.BlockCount(); ++block)
-    walk.Consider(block, volume.SpaceOfBlock(block));
+  for (uint32_t block = failedBlock + 1; block < rooms.BlockCount(); ++block)
+    walk.Consider(block, rooms.SpaceOf(block));
   return walk.choice;
 }
 
 }  // namespace
 
-BlockChoice ChooseBlock(Ffs2Volume& volume, uint16_t size) {
-  RoomIndex* index = volume.RememberedRooms();
-  if (index == nullptr || !index->Built()) return WalkEveryBlock(volume, size, index);
-  // Blocks not written since they were read give what the volume remembers without a
+BlockChoice ChooseBlock(BlockRooms& rooms, uint16_t size) {
+  RoomIndex* index = rooms.Index();
+  if (index == nullptr || !index->Built()) return WalkEveryBlock(rooms, size, index);
+  // Blocks not written since they were read give what is remembered without a
   // read; the changed ones are read in the order the walk over every block reads them.
   for (uint32_t block : index->TakeChanged()) {
-    const BlockSpace space = volume.SpaceOfBlock(block);
-    if (volume.RememberedRooms() != index)
-      return FinishWalkAfterForgetting(volume, size, *index, block, space);
+    const BlockSpace space = rooms.SpaceOf(block);
+    if (rooms.Index() != index) return FinishWalkAfterForgetting(rooms, size, *index, block, space);
     index->Update(block, space);
   }
   return index->Choose(size);

@@ -8,14 +8,14 @@
 
 namespace ffs2 {
 
-class Ffs2Volume;
+class BlockRooms;
 
 // Room for `size` bytes means free space of at least size + 6 (the data and its
 // allocation entry). Equal wear keeps the lower block. A block whose logical number an
 // earlier usable block already carries is never chosen: pointers into it would reach
-// that other block. A volume that remembers its structures keeps the room of its blocks
+// that other block. While structures are remembered, BlockRooms keeps the room of its blocks
 // in an index and reads again only the blocks written since the last choice, in the order
 // and with the result of the walk over every block.
-BlockChoice ChooseBlock(Ffs2Volume& volume, uint16_t size);
+BlockChoice ChooseBlock(BlockRooms& rooms, uint16_t size);
 
 }  // namespace ffs2

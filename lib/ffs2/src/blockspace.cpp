@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bitclearing.h"
-#include "ffs2/ffs2volume.h"
+#include "blockmap.h"
 
 namespace ffs2 {
 
@@ -14,13 +14,14 @@ constexpr uint32_t MAX_ENTRY_INDEX = 0xFFFF;
 // Scans entries from index `from` (the entries above it ending nothing and giving the
 // data end already in `space`) down to the first one marked last. False when the scan
 // cannot finish inside the block or an entry cannot be read.
-bool ScanTable(Ffs2Volume& volume, uint32_t block, uint32_t from, BlockSpace* space) {
-  const uint32_t blockSize = volume.BlockSize();
+bool ScanTable(BlockMap& blocks, uint32_t block, uint32_t from, BlockSpace* space) {
+  const uint32_t blockSize = blocks.BlockSize();
   const uint64_t blockStart = uint64_t{block} * blockSize;
   for (uint32_t index = from; AllocationEntryInBlock(blockSize, index); ++index) {
     uint8_t bytes[AllocationEntry::SIZE];
     const uint64_t at = AllocationEntryOffset(blockStart, blockSize, index);
-    if (!volume.ReadMedia(static_cast<uint32_t>(at), AllocationEntry::SIZE, bytes)) return false;
+    if (blocks.Read(static_cast<uint32_t>(at), AllocationEntry::SIZE, bytes) != Error::None)
+      return false;
     const AllocationEntry entry = AllocationEntry::Decode(bytes);
     const uint32_t dataEndBefore = space->dataEnd;
     if (!entry.IsFree() && entry.DataEnd() > space->dataEnd) space->dataEnd = entry.DataEnd();
@@ -58,12 +59,13 @@ void WeighRoom(uint32_t blockSize, BlockSpace* space) {
 // writing a new last entry and clearing the old mark, or is damaged: the written slot, and
 // what it may hold, is in use, so the block is read as used and gives no room. Only the
 // slot the next entry would take is looked at: it lies in the room the table leaves.
-void PassOverWrittenSlot(Ffs2Volume& volume, uint32_t block, BlockSpace* space) {
+void PassOverWrittenSlot(BlockMap& blocks, uint32_t block, BlockSpace* space) {
   if (space->freeSpace < LEAST_ROOM_TAKEN) return;
-  const uint64_t blockStart = uint64_t{block} * volume.BlockSize();
+  const uint64_t blockStart = uint64_t{block} * blocks.BlockSize();
   uint8_t bytes[AllocationEntry::SIZE];
-  const uint64_t at = AllocationEntryOffset(blockStart, volume.BlockSize(), space->entryCount);
-  const bool read = volume.ReadMedia(static_cast<uint32_t>(at), AllocationEntry::SIZE, bytes) != 0;
+  const uint64_t at = AllocationEntryOffset(blockStart, blocks.BlockSize(), space->entryCount);
+  const bool read =
+      blocks.Read(static_cast<uint32_t>(at), AllocationEntry::SIZE, bytes) == Error::None;
   if (read && AllErased(bytes, AllocationEntry::SIZE)) return;
   space->freeSpace = 0;
   space->tableRead = false;
@@ -71,36 +73,36 @@ void PassOverWrittenSlot(Ffs2Volume& volume, uint32_t block, BlockSpace* space) 
 
 }  // namespace
 
-BlockSpace ReadBlockSpace(Ffs2Volume& volume, uint32_t block) {
+BlockSpace ReadBlockSpace(BlockMap& blocks, uint32_t block) {
   BlockSpace space;
-  space.trailerRead = volume.ReadTrailer(block, &space.trailer) != 0;
+  space.trailerRead = blocks.ReadTrailer(block, &space.trailer) == Error::None;
   if (!space.trailerRead || !space.trailer.IsEligible()) return space;
-  if (!ScanTable(volume, block, 0, &space)) return space;
-  WeighRoom(volume.BlockSize(), &space);
-  PassOverWrittenSlot(volume, block, &space);
+  if (!ScanTable(blocks, block, 0, &space)) return space;
+  WeighRoom(blocks.BlockSize(), &space);
+  PassOverWrittenSlot(blocks, block, &space);
   return space;
 }
 
-BlockSpace ReadChangedBlockSpace(Ffs2Volume& volume, uint32_t block, const BlockSpace& earlier,
+BlockSpace ReadChangedBlockSpace(BlockMap& blocks, uint32_t block, const BlockSpace& earlier,
                                  uint32_t changedFrom) {
   // The scan from the top meets the unchanged entries as before: past the earlier end
   // nothing it reads has changed, and up to the entry before that end their data end is
   // known.
-  if (!earlier.tableRead || changedFrom < earlier.tableEnd) return ReadBlockSpace(volume, block);
+  if (!earlier.tableRead || changedFrom < earlier.tableEnd) return ReadBlockSpace(blocks, block);
   const uint32_t kept = std::min(changedFrom, earlier.tableEnd + 1);
-  const uint32_t blockSize = volume.BlockSize();
+  const uint32_t blockSize = blocks.BlockSize();
   const uint64_t top = uint64_t{block + 1} * blockSize - BlockTrailer::SIZE;
   BlockSpace space;
-  space.trailerRead = volume.ReadTrailer(block, &space.trailer) != 0;
+  space.trailerRead = blocks.ReadTrailer(block, &space.trailer) == Error::None;
   if (!space.trailerRead || !space.trailer.IsEligible() ||
-      !volume.PassOverKeptMedia(static_cast<uint32_t>(top - uint64_t{AllocationEntry::SIZE} * kept),
-                                AllocationEntry::SIZE * kept, AllocationEntry::SIZE))
-    return ReadBlockSpace(volume, block);
+      !blocks.PassOverKept(static_cast<uint32_t>(top - uint64_t{AllocationEntry::SIZE} * kept),
+                           AllocationEntry::SIZE * kept, AllocationEntry::SIZE))
+    return ReadBlockSpace(blocks, block);
   if (kept > earlier.tableEnd) return earlier;
   space.dataEnd = earlier.dataEndBeforeTableEnd;
-  if (!ScanTable(volume, block, kept, &space)) return space;
+  if (!ScanTable(blocks, block, kept, &space)) return space;
   WeighRoom(blockSize, &space);
-  PassOverWrittenSlot(volume, block, &space);
+  PassOverWrittenSlot(blocks, block, &space);
   return space;
 }
 

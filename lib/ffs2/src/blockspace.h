@@ -8,7 +8,7 @@
 
 namespace ffs2 {
 
-class Ffs2Volume;
+class BlockMap;
 
 struct BlockSpace {
   bool trailerRead = false;
@@ -41,11 +41,11 @@ constexpr uint32_t LEAST_ROOM_TAKEN = AllocationEntry::SIZE + 1;
 // A block that is not usable or not eligible, whose table runs off the block without an
 // end mark, whose contents overlap, or whose last mark is followed by a slot already
 // written, has no free space.
-BlockSpace ReadBlockSpace(Ffs2Volume& volume, uint32_t block);
+BlockSpace ReadBlockSpace(BlockMap& blocks, uint32_t block);
 // The same, when `earlier` was read and since then only allocation entries from index
 // `changedFrom` on (and bytes below the table) were written: the entries above are not
 // read again while the media keeps them.
-BlockSpace ReadChangedBlockSpace(Ffs2Volume& volume, uint32_t block, const BlockSpace& earlier,
+BlockSpace ReadChangedBlockSpace(BlockMap& blocks, uint32_t block, const BlockSpace& earlier,
                                  uint32_t changedFrom);
 
 }  // namespace ffs2

@@ -116,6 +116,13 @@ bool DirectoryIndex::Append(DirectoryChain* chain, EntryPointer pointer, const E
   return true;
 }
 
+void DirectoryIndex::Linked(DirectoryChain* chain, const DirectoryEntry& last) {
+  if (chain->nodes_.empty()) return;
+  ChainNode& node = chain->nodes_.back();
+  node.entry = last;
+  chain->next_ = IsReplaced(last.status) ? last.secondary : last.sibling;
+}
+
 void DirectoryIndex::Clear() {
   chains_.clear();
   byUse_.clear();
@@ -248,7 +255,7 @@ DirectoryIndex::Effect DirectoryIndex::EffectOf(const Watch& watch, uint32_t sta
                                                 uint32_t length, const uint8_t* data) {
   const DirectoryChain& chain = chains_.at(watch.directory);
   const ChainNode& node = watch.node == HEAD ? chain.head_ : chain.At(watch.node);
-  if (offset == start && length == watch.end - start) {
+  if (data != nullptr && offset == start && length == watch.end - start) {
     if (watch.allocation) {
       if (AllocationEntry::Decode(data).Offset() == node.place.offset) return Effect::Keep;
     } else {

@@ -23,20 +23,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "entryplace.h"
 #include "ffs2/chainguard.h"
 #include "ffs2/directoryentry.h"
 #include "ffs2/entrypointer.h"
 #include "givenupsketch.h"
 
 namespace ffs2 {
-
-// Where a structure's bytes were found: everything reading it again depends on besides
-// the block trailers.
-struct EntryPlace {
-  uint32_t entry = 0;       // card address of the structure
-  uint32_t allocation = 0;  // card address of its allocation entry
-  uint32_t offset = 0;      // the allocation entry's offset field
-};
 
 struct ChainNode {
   EntryPointer pointer = NO_ENTRY;
@@ -106,13 +99,17 @@ class DirectoryIndex {
   // gone.
   bool Append(DirectoryChain* chain, EntryPointer pointer, const EntryPlace& place,
               const DirectoryEntry& entry);
+  // The last entry of a complete chain was given a sibling, as `last` now stands on the
+  // card: the walk goes on from it to that sibling.
+  void Linked(DirectoryChain* chain, const DirectoryEntry& last);
   // Gives the chain up, so that the next lookup walks it from the start.
   void Drop(EntryPointer directory);
   void Clear();
   // Entries kept over all chains.
   uint32_t Kept() const { return kept_; }
 
-  // After the volume wrote the range of a card of blocks of blockSize bytes.
+  // After the volume wrote the range of a card of blocks of blockSize bytes; `data` is
+  // null when the bytes are not known.
   void Written(uint32_t offset, uint32_t length, const void* data, bool succeeded,
                uint32_t blockSize);
 

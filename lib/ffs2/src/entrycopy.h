@@ -15,7 +15,7 @@ class Ffs2Volume;
 
 // Copies `entry` (in force, the newest version at `pointer`) under the name fields of
 // `named`, followed in its new chain by `sibling`. *copy is the new entry's pointer.
-ChainResult CopyEntryTree(Ffs2Volume& volume, EntryPointer pointer, const DirectoryEntry& entry,
+Error CopyEntryTree(Ffs2Volume& volume, EntryPointer pointer, const DirectoryEntry& entry,
                           const DirectoryEntry& named, EntryPointer sibling, EntryPointer* copy);
 
 }  // namespace ffs2

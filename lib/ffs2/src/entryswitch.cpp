@@ -21,22 +21,19 @@ struct EntryHead {
   EntryPointer secondary = NO_ENTRY;
 };
 
-bool ReadHead(Ffs2Volume& volume, EntryPointer pointer, EntryHead* head) {
+Error ReadHead(Ffs2Volume& volume, EntryPointer pointer, EntryHead* head) {
   uint8_t bytes[HEAD_BYTES];
-  if (!volume.ReadEntry(pointer, bytes, HEAD_BYTES)) return false;
+  if (const Error error = volume.ReadEntry(pointer, bytes, HEAD_BYTES); error != Error::None)
+    return error;
   head->status = LoadLe16(bytes);
   head->secondary = LoadLe32(bytes + SECONDARY_OFFSET);
-  return true;
+  return Error::None;
 }
 
-bool WriteStatus(Ffs2Volume& volume, EntryPointer pointer, uint16_t status) {
+Error WriteStatus(Ffs2Volume& volume, EntryPointer pointer, uint16_t status) {
   uint8_t bytes[2];
   StoreLe16(bytes, status);
-  return volume.WriteEntry(pointer, bytes, sizeof bytes) != 0;
-}
-
-SwitchResult Failure(Ffs2Volume& volume) {
-  return volume.status == StatusBadStructure ? SwitchResult::Broken : SwitchResult::Failed;
+  return volume.WriteEntry(pointer, bytes, sizeof bytes);
 }
 
 // Directory and file entries may stand in for each other; file information entries only
@@ -48,7 +45,7 @@ bool SameKind(uint16_t a, uint16_t b) {
 
 }  // namespace
 
-SwitchResult SwitchToReplacement(Ffs2Volume& volume, EntryPointer entry, EntryPointer replacement) {
+Error SwitchToReplacement(Ffs2Volume& volume, EntryPointer entry, EntryPointer replacement) {
   // The entries from `entry` along written secondary pointers: only the first is
   // reachable, so the bits of the others are cleared first.
   std::vector<EntryPointer> path;
@@ -57,35 +54,36 @@ SwitchResult SwitchToReplacement(Ffs2Volume& volume, EntryPointer entry, EntryPo
   EntryPointer at = entry;
   EntryHead head;
   for (;;) {
-    if (!guard.Visit(at)) return SwitchResult::Broken;
-    if (!ReadHead(volume, at, &head)) return Failure(volume);
-    if (!path.empty() && !SameKind(statuses.front(), head.status)) return SwitchResult::Broken;
+    if (!guard.Visit(at)) return Error::BadStructure;
+    if (const Error error = ReadHead(volume, at, &head); error != Error::None) return error;
+    if (!path.empty() && !SameKind(statuses.front(), head.status)) return Error::BadStructure;
     path.push_back(at);
     statuses.push_back(head.status);
     if (head.secondary == NO_ENTRY) break;
     at = head.secondary;
   }
-  if (IsReplaced(statuses.front()) || IsReplaced(statuses.back())) return SwitchResult::Broken;
+  if (IsReplaced(statuses.front()) || IsReplaced(statuses.back())) return Error::BadStructure;
   uint8_t bytes[4];
   StoreLe32(bytes, replacement);
-  if (!volume.WriteEntry(at, bytes, sizeof bytes, SECONDARY_OFFSET)) return Failure(volume);
+  if (const Error error = volume.WriteEntry(at, bytes, sizeof bytes, SECONDARY_OFFSET);
+      error != Error::None)
+    return error;
   for (size_t i = path.size(); i-- > 0;) {
     if (IsReplaced(statuses[i])) continue;
     const auto status = static_cast<uint16_t>(statuses[i] & ~STATUS_SECONDARY_OPEN);
-    if (!WriteStatus(volume, path[i], status)) return Failure(volume);
+    if (const Error error = WriteStatus(volume, path[i], status); error != Error::None)
+      return error;
   }
-  return SwitchResult::Done;
+  return Error::None;
 }
 
-SwitchResult DeleteEntry(Ffs2Volume& volume, EntryPointer entry) {
+Error DeleteEntry(Ffs2Volume& volume, EntryPointer entry) {
   EntryHead head;
-  if (!ReadHead(volume, entry, &head)) return Failure(volume);
+  if (const Error error = ReadHead(volume, entry, &head); error != Error::None) return error;
   if (IsReplaced(head.status) || EntryType(head.status) == ENTRY_INVALID)
-    return SwitchResult::Broken;
-  if (!IsActive(head.status)) return SwitchResult::Done;
-  return WriteStatus(volume, entry, static_cast<uint16_t>(head.status & ~STATUS_ACTIVE))
-             ? SwitchResult::Done
-             : Failure(volume);
+    return Error::BadStructure;
+  if (!IsActive(head.status)) return Error::None;
+  return WriteStatus(volume, entry, static_cast<uint16_t>(head.status & ~STATUS_ACTIVE));
 }
 
 }  // namespace ffs2

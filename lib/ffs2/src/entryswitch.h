@@ -7,20 +7,20 @@
 #include <cstdint>
 
 #include "ffs2/entrypointer.h"
+#include "ffs2/error.h"
 
 namespace ffs2 {
 
 class Ffs2Volume;
 
-enum class SwitchResult { Done, Broken, Failed };
 
 // `entry` (in force, the newest version) is replaced by the entry at `replacement`. When
 // an earlier, interrupted switch left `entry`'s secondary pointer written, the switch goes
 // through the entry that pointer names (never reachable, as `entry` was not switched), so
 // that a cut never leaves an entry that cannot be replaced any more.
-SwitchResult SwitchToReplacement(Ffs2Volume& volume, EntryPointer entry, EntryPointer replacement);
+Error SwitchToReplacement(Ffs2Volume& volume, EntryPointer entry, EntryPointer replacement);
 
 // Clears the active bit of `entry` (in force, the newest version).
-SwitchResult DeleteEntry(Ffs2Volume& volume, EntryPointer entry);
+Error DeleteEntry(Ffs2Volume& volume, EntryPointer entry);
 
 }  // namespace ffs2

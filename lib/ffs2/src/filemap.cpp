@@ -36,7 +36,7 @@ MapResult FindHolder(Ffs2Volume& volume, EntryPointer file, FileMap* map) {
   FileInfoEntry read;
   const ChainEnd end = FollowChain(
       ChainRule{}, guard, &pointer, &read,
-      [&volume](EntryPointer at, FileInfoEntry* e) { return volume.ReadFileInfoEntry(at, e) != 0; },
+      [&volume](EntryPointer at, FileInfoEntry* e) { return volume.ReadFileInfoEntry(at, e) == Error::None; },
       [](const FileInfoEntry& e) { return HasCurrentDateTime(e.status); });
   if (end == ChainEnd::End) return MapResult::Broken;
   if (end != ChainEnd::Taken) return FromEnd(end);
@@ -71,7 +71,7 @@ MapResult ReadFileMap(Ffs2Volume& volume, EntryPointer file, const DirectoryEntr
     const ChainEnd end = FollowChain(
         rule, guard, &pointer, &read,
         [&volume](EntryPointer at, FileInfoEntry* e) {
-          return volume.ReadFileInfoEntry(at, e) != 0;
+          return volume.ReadFileInfoEntry(at, e) == Error::None;
         },
         [&](const FileInfoEntry& e) {
           if (IsActive(e.status)) {

@@ -4,33 +4,35 @@
 
 namespace ffs2 {
 
-ListingCounts WalkListing(Ffs2Volume& volume, EntryPointer directory, ListingReceiver& receiver) {
-  ListingCounts counts;
+Error WalkListing(Ffs2Volume& volume, EntryPointer directory, ListingReceiver& receiver,
+                  ListingCounts* counts) {
+  *counts = ListingCounts();
   DirectoryCursor cursor;
   DirectoryEntry entry;
-  for (uint16_t found = volume.FirstEntry(directory, &cursor, &entry); found != 0;
-       found = volume.NextEntry(&cursor, &entry)) {
+  Error error = volume.FirstEntry(directory, &cursor, &entry);
+  for (; error == Error::None && cursor.AtEntry(); error = volume.NextEntry(&cursor, &entry)) {
     switch (EntryType(entry.status)) {
       case ENTRY_DIRECTORY:
         receiver.Directory(entry);
-        ++counts.directories;
+        ++counts->directories;
         break;
       case ENTRY_FILE: {
         uint16_t date = 0;
         uint16_t time = 0;
         uint8_t attributes = 0;
-        if (volume.GetDateTimeAttributes(cursor.pointer, &date, &time, &attributes) == 0) {
+        if (volume.GetDateTimeAttributes(cursor.pointer, &date, &time, &attributes) !=
+            Error::None) {
           receiver.FileWithoutDetails(entry);
         } else {
           receiver.File(entry, date, time, attributes);
         }
-        ++counts.files;
+        ++counts->files;
         break;
       }
       default: receiver.OtherEntry(entry); break;
     }
   }
-  return counts;
+  return error;
 }
 
 }  // namespace ffs2

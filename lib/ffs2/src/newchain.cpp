@@ -3,21 +3,12 @@
 #include <algorithm>
 
 #include "ffs2/entrystatus.h"
-#include "ffs2/ffs2status.h"
 #include "ffs2/ffs2volume.h"
 #include "ffs2/fileinfoentry.h"
 
 namespace ffs2 {
 
 namespace {
-
-ChainResult Failure(Ffs2Volume& volume) {
-  switch (volume.status) {
-    case StatusNoSpace: return ChainResult::NoSpace;
-    case StatusBadStructure: return ChainResult::Broken;
-    default: return ChainResult::Failed;
-  }
-}
 
 // Zeros for a gap, written a piece at a time.
 const uint8_t* Zeros() {
@@ -27,7 +18,7 @@ const uint8_t* Zeros() {
 
 }  // namespace
 
-ChainResult WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pieces,
+Error WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pieces,
                           EntryPointer lastNext, const ChainLook& look, NewChain* chain) {
   *chain = NewChain();
   // Data first, each piece in as few extents as the blocks' room allows.
@@ -41,10 +32,13 @@ ChainResult WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pie
       const auto want = static_cast<uint16_t>(std::min(piece.length - placed, LARGEST_EXTENT));
       EntryPointer data = NO_ENTRY;
       uint16_t granted = 0;
-      volume.status = StatusOk;
-      if (!volume.Allocate(&data, want, false, &granted)) return Failure(volume);
+      if (const Error error = volume.Allocate(&data, want, false, &granted); error != Error::None)
+        return error;
       const uint8_t* from = piece.bytes != nullptr ? piece.bytes + placed : Zeros();
-      if (granted > 0 && !volume.WriteEntry(data, from, granted)) return Failure(volume);
+      if (granted > 0) {
+        if (const Error error = volume.WriteEntry(data, from, granted); error != Error::None)
+          return error;
+      }
       chain->extents.push_back({NO_ENTRY, data, granted, {}});
       placed += granted;
     } while (placed < piece.length);
@@ -53,9 +47,9 @@ ChainResult WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pie
   // next one's pointer.
   for (NewChain::Extent& extent : chain->extents) {
     uint16_t granted = 0;
-    volume.status = StatusOk;
-    if (!volume.Allocate(&extent.pointer, FileInfoEntry::SIZE, true, &granted))
-      return Failure(volume);
+    if (const Error error = volume.Allocate(&extent.pointer, FileInfoEntry::SIZE, true, &granted);
+        error != Error::None)
+      return error;
   }
   for (size_t i = 0; i < chain->extents.size(); ++i) {
     const bool lastOfRun = i + 1 == chain->extents.size();
@@ -75,15 +69,16 @@ ChainResult WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pie
     entry.reserved = 0;
     entry.extentLength = chain->extents[i].length;
     entry.reserved2 = 0;
-    volume.status = StatusOk;
-    if (!volume.WriteFileInfoEntry(chain->extents[i].pointer, entry)) return Failure(volume);
+    if (const Error error = volume.WriteFileInfoEntry(chain->extents[i].pointer, entry);
+        error != Error::None)
+      return error;
     chain->extents[i].info = entry;
   }
   if (!chain->extents.empty()) {
     chain->first = chain->extents.front().pointer;
     chain->last = chain->extents.back().pointer;
   }
-  return ChainResult::Done;
+  return Error::None;
 }
 
 }  // namespace ffs2

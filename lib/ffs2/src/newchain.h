@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ffs2/entrypointer.h"
+#include "ffs2/error.h"
 #include "ffs2/fileinfoentry.h"
 
 namespace ffs2 {
@@ -43,12 +44,11 @@ struct NewChain {
 // The largest extent one entry describes.
 constexpr uint32_t LARGEST_EXTENT = 0xFFFF;
 
-enum class ChainResult { Done, NoSpace, Broken, Failed };
 
 // Places the pieces' bytes (each extent as large as a block's room and LARGEST_EXTENT
 // allow), writes one file information entry per extent carrying `look`, the last one
 // followed by `lastNext`. The last entry holds the date and time when it ends the chain.
-ChainResult WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pieces,
+Error WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pieces,
                           EntryPointer lastNext, const ChainLook& look, NewChain* chain);
 
 }  // namespace ffs2

@@ -24,6 +24,9 @@ struct TreeWalk {
   SpaceCounters* counters;
   ChainGuard visited;
   uint16_t depth = 0;
+  // A structure error was met; from then on a failed read ends a chain as an invalid entry
+  // does.
+  bool brokenStructure = false;
 };
 
 // What a walk of the check passes over: every entry, deleted and replaced ones too.
@@ -39,12 +42,14 @@ ChainRule EveryEntry() {
 template <typename Entry>
 bool ReadStep(TreeWalk& walk, EntryPointer pointer, Entry* entry, uint16_t* result) {
   uint8_t bytes[STEP_READ];
-  if (walk.volume.ReadEntry(pointer, bytes, STEP_READ) != 0) {
+  const Error error = walk.volume.ReadEntry(pointer, bytes, STEP_READ);
+  if (error == Error::None) {
     *entry = Entry::Decode(bytes);
     *result = 1;
     return true;
   }
-  *result = walk.volume.status == StatusBadStructure ? 1 : 0;
+  if (error == Error::BadStructure) walk.brokenStructure = true;
+  *result = walk.brokenStructure ? 1 : 0;
   return false;
 }
 
@@ -52,7 +57,7 @@ bool ReadStep(TreeWalk& walk, EntryPointer pointer, Entry* entry, uint16_t* resu
 // stands; a failed read gives what its step gave.
 uint16_t WalkResult(TreeWalk& walk, ChainEnd end, uint16_t result) {
   if (end == ChainEnd::Broken) {
-    walk.volume.status = StatusBadStructure;
+    walk.brokenStructure = true;
     return 1;
   }
   return result;
@@ -76,7 +81,7 @@ uint16_t CountFiles(TreeWalk& walk, EntryPointer pointer) {
         return false;
       });
   if (end == ChainEnd::Taken) {
-    walk.volume.status = StatusBadStructure;
+    walk.brokenStructure = true;
     return 1;
   }
   return WalkResult(walk, end, result);
@@ -88,14 +93,14 @@ constexpr uint16_t DEEPEST_LEVEL = PATH_LIMIT + 1;
 
 uint16_t CountEntries(TreeWalk& walk, EntryPointer pointer) {
   if (++walk.depth > DEEPEST_LEVEL) {
-    walk.volume.status = StatusBadStructure;
+    walk.brokenStructure = true;
     --walk.depth;
     return 1;
   }
   uint16_t result = 0;
   if (pointer == NO_ENTRY) {
     // Nothing to read: no block carries the pointer.
-    walk.volume.status = StatusBadStructure;
+    walk.brokenStructure = true;
     result = 1;
   } else {
     DirectoryEntry entry;
@@ -126,16 +131,23 @@ uint16_t CountEntries(TreeWalk& walk, EntryPointer pointer) {
   return result;
 }
 
-}  // namespace
-
-uint16_t CountTree(Ffs2Volume& volume, EntryPointer pointer, SpaceCounters* counters) {
-  TreeWalk walk{volume, counters, {}, 0};
-  return CountEntries(walk, pointer == NO_ENTRY ? volume.RootDirectory() : pointer);
+// The result of the last step, and whether a structure error was met on the way.
+Error WalkError(const TreeWalk& walk, uint16_t result) {
+  if (result == 0) return Error::ReadFailed;
+  return walk.brokenStructure ? Error::BadStructure : Error::None;
 }
 
-uint16_t CountFileChain(Ffs2Volume& volume, EntryPointer pointer, SpaceCounters* counters) {
+}  // namespace
+
+Error CountTree(Ffs2Volume& volume, EntryPointer pointer, SpaceCounters* counters) {
   TreeWalk walk{volume, counters, {}, 0};
-  return CountFiles(walk, pointer);
+  return WalkError(walk,
+                   CountEntries(walk, pointer == NO_ENTRY ? volume.RootDirectory() : pointer));
+}
+
+Error CountFileChain(Ffs2Volume& volume, EntryPointer pointer, SpaceCounters* counters) {
+  TreeWalk walk{volume, counters, {}, 0};
+  return WalkError(walk, CountFiles(walk, pointer));
 }
 
 }  // namespace ffs2

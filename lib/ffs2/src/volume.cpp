@@ -32,10 +32,11 @@ Error Volume::Mount(uint32_t mediaSize, uint32_t blockSize) {
   state_->volume->RememberStructures();
   state_->volume->KeepPages();
   state_->media.ForgetFailures();
-  if (state_->volume->Mount(mediaSize, blockSize) != 0) return Error::None;
+  const Error error = state_->volume->Mount(mediaSize, blockSize);
+  if (error == Error::None) return Error::None;
   const bool readFailed = state_->media.ReadFailed();
   state_->volume.reset();
-  return readFailed ? Error::ReadFailed : Error::NotFfs2;
+  return readFailed ? Error::ReadFailed : error;
 }
 
 namespace {
@@ -98,29 +99,22 @@ Error Volume::Format(Ffs2Media& media, uint32_t mediaSize, uint32_t blockSize) {
 Error Volume::State::Begin() {
   if (!volume) return Error::NotMounted;
   media.ForgetFailures();
-  volume->status = StatusOk;
   return Error::None;
 }
 
-Error Volume::State::Failure() {
-  switch (volume->status) {
-    case StatusBadStructure: return Error::BadStructure;
-    case StatusNoSpace: return Error::NoSpace;
-    case StatusNoMemory: return Error::NoMemory;
-    default: break;
-  }
+Error Volume::State::Failure(Error error) {
+  if (error != Error::None && error != Error::ReadFailed && error != Error::WriteFailed)
+    return error;
+  // Which transfer the media refused: a write that was read back to check it fails as a
+  // read too.
   if (media.WriteFailed()) return Error::WriteFailed;
   if (media.ReadFailed()) return Error::ReadFailed;
-  return Error::BadStructure;
+  return error == Error::None ? Error::BadStructure : error;
 }
 
-namespace {
-
-bool LookupFailed(Ffs2Volume& volume, const TrackingMedia& media) {
-  return volume.status != StatusOk || media.ReadFailed();
+Error Volume::State::Outcome(Error error) {
+  return error == Error::None ? Error::None : Failure(error);
 }
-
-}  // namespace
 
 Error Volume::State::Find(std::string_view path, FoundEntry* found) {
   std::vector<std::string> components;
@@ -131,31 +125,36 @@ Error Volume::State::Find(std::string_view path, FoundEntry* found) {
     found->isRoot = true;
     found->pointer = where.Current();
     found->parentPath = where;
-    if (!volume->ReadDirectoryEntry(found->pointer, &found->entry)) return Failure();
+    if (const Error error = volume->ReadDirectoryEntry(found->pointer, &found->entry);
+        error != Error::None)
+      return Failure(error);
     return Error::None;
   }
   for (size_t i = 0; i + 1 < components.size(); ++i) {
-    volume->status = StatusOk;
-    if (volume->ChangeDirectory(&where, components[i].c_str())) continue;
-    if (LookupFailed(*volume, media)) return Failure();
-    const EntryPointer file = volume->FindFile(where, components[i].c_str());
-    if (LookupFailed(*volume, media)) return Failure();
-    return file != NO_ENTRY ? Error::NotDirectory : Error::NotFound;
+    const Error entered = volume->ChangeDirectory(&where, components[i].c_str());
+    if (entered == Error::None) continue;
+    if (entered != Error::NotFound) return Failure(entered);
+    EntryPointer file = NO_ENTRY;
+    const Error looked = volume->FindFile(where, components[i].c_str(), &file);
+    if (looked == Error::NotFound) return Error::NotFound;
+    if (looked != Error::None) return Failure(looked);
+    return Error::NotDirectory;
   }
   const std::string& last = components.back();
   found->parentPath = where;
-  volume->status = StatusOk;
-  found->pointer = volume->FindFile(where, last.c_str());
-  if (LookupFailed(*volume, media)) return Failure();
-  if (found->pointer == NO_ENTRY) {
+  const Error looked = volume->FindFile(where, last.c_str(), &found->pointer);
+  if (looked == Error::NotFound) {
     DirectoryPath inside = where;
-    if (!volume->ChangeDirectory(&inside, last.c_str())) {
-      if (LookupFailed(*volume, media)) return Failure();
-      return Error::NotFound;
-    }
+    const Error entered = volume->ChangeDirectory(&inside, last.c_str());
+    if (entered == Error::NotFound) return Error::NotFound;
+    if (entered != Error::None) return Failure(entered);
     found->pointer = inside.Current();
+  } else if (looked != Error::None) {
+    return Failure(looked);
   }
-  if (!volume->ReadDirectoryEntry(found->pointer, &found->entry)) return Failure();
+  if (const Error error = volume->ReadDirectoryEntry(found->pointer, &found->entry);
+      error != Error::None)
+    return Failure(error);
   return Error::None;
 }
 
@@ -206,8 +205,8 @@ Error Volume::ReadDirectory(std::string_view path, std::vector<EntryInfo>* entri
   Ffs2Volume& volume = *state_->volume;
   DirectoryCursor cursor;
   DirectoryEntry entry;
-  for (uint16_t more = volume.FirstEntry(found.pointer, &cursor, &entry); more != 0;
-       more = volume.NextEntry(&cursor, &entry)) {
+  Error walked = volume.FirstEntry(found.pointer, &cursor, &entry);
+  for (; walked == Error::None && cursor.AtEntry(); walked = volume.NextEntry(&cursor, &entry)) {
     const uint16_t type = EntryType(entry.status);
     if (type != ENTRY_DIRECTORY && type != ENTRY_FILE) continue;
     EntryInfo info;
@@ -231,13 +230,13 @@ Error Volume::ReadDirectory(std::string_view path, std::vector<EntryInfo>* entri
           info.time = map.time;
           info.size = map.size;
           break;
-        case MapResult::Broken: volume.status = StatusOk; break;
-        case MapResult::ReadFailed: return state_->Failure();
+        case MapResult::Broken: break;
+        case MapResult::ReadFailed: return state_->Failure(Error::ReadFailed);
       }
     }
     entries->push_back(std::move(info));
   }
-  if (volume.status != StatusOk || state_->media.ReadFailed()) return state_->Failure();
+  if (walked != Error::None || state_->media.ReadFailed()) return state_->Failure(walked);
   return Error::None;
 }
 
@@ -258,8 +257,9 @@ Error Volume::Read(std::string_view path, uint64_t offset, uint32_t length, void
     const auto piece =
         static_cast<uint32_t>(std::min<uint64_t>(extent.End() - from, length - *got));
     if (piece == 0) continue;
-    if (!state_->volume->ReadEntry(extent.info.extent, bytes + *got, piece, skip))
-      return state_->Failure();
+    if (const Error error = state_->volume->ReadEntry(extent.info.extent, bytes + *got, piece, skip);
+        error != Error::None)
+      return state_->Failure(error);
     *got += piece;
   }
   return Error::None;
@@ -278,7 +278,7 @@ Error Volume::Space(SpaceInfo* space) {
   for (uint32_t block = 0; block < volume.BlockCount(); ++block) {
     const BlockSpace room = volume.SpaceOfBlock(block);
     if (!room.trailerRead) {
-      if (state_->media.ReadFailed()) return state_->Failure();
+      if (state_->media.ReadFailed()) return state_->Failure(Error::ReadFailed);
       continue;
     }
     if (!room.trailer.IsUsable()) continue;

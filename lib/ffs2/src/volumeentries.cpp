@@ -50,32 +50,22 @@ bool OnPath(const DirectoryPath& path, EntryPointer entry) {
 
 }  // namespace
 
-Error Volume::State::SwitchError(SwitchResult result) {
-  switch (result) {
-    case SwitchResult::Done: return Error::None;
-    case SwitchResult::Broken: return Error::BadStructure;
-    case SwitchResult::Failed: return Failure();
-  }
-  return Error::BadStructure;
-}
-
 Error Volume::State::Link(EntryPointer directory, EntryPointer entry) {
   const auto kept = tails_.find(directory);
   if (kept != tails_.end()) {
     // The tail the façade left is used while the card still shows it as the chain's end.
     DirectoryEntry last;
-    if (!volume->ReadDirectoryEntry(kept->second, &last)) return Failure();
+    if (const Error error = volume->ReadDirectoryEntry(kept->second, &last); error != Error::None) return Failure(error);
     if (!IsReplaced(last.status) && last.sibling == NO_ENTRY &&
         (last.status & STATUS_SIBLING_OPEN) != 0 && EntryType(last.status) != ENTRY_INVALID) {
       LinkSibling(&last, entry);
-      if (!volume->WriteDirectoryEntry(kept->second, last)) return Failure();
+      if (const Error error = volume->WriteDirectoryEntry(kept->second, last); error != Error::None) return Failure(error);
       kept->second = entry;
       return Error::None;
     }
     tails_.erase(kept);
   }
-  volume->status = StatusOk;
-  if (!volume->LinkIntoDirectory(directory, entry)) return Failure();
+  if (const Error error = volume->LinkIntoDirectory(directory, entry); error != Error::None) return Failure(error);
   tails_[directory] = entry;
   return Error::None;
 }
@@ -84,10 +74,8 @@ Error Volume::State::NewEntry(const NewPlace& place, const DirectoryEntry& entry
   Changed();
   EntryPointer pointer = NO_ENTRY;
   uint16_t granted = 0;
-  volume->status = StatusOk;
-  if (!volume->Allocate(&pointer, DirectoryEntry::SIZE, true, &granted) ||
-      !volume->WriteDirectoryEntry(pointer, entry))
-    return Failure();
+  if (const Error error = volume->Allocate(&pointer, DirectoryEntry::SIZE, true, &granted); error != Error::None) return Failure(error);
+  if (const Error error = volume->WriteDirectoryEntry(pointer, entry); error != Error::None) return Failure(error);
   return Link(place.parentPath.Current(), pointer);
 }
 
@@ -95,17 +83,15 @@ Error Volume::State::ReplaceEntry(EntryPointer directory, EntryPointer old,
                                   const DirectoryEntry& entry, EntryPointer* replacement) {
   Changed();
   uint16_t granted = 0;
-  volume->status = StatusOk;
-  if (!volume->Allocate(replacement, DirectoryEntry::SIZE, true, &granted) ||
-      !volume->WriteDirectoryEntry(*replacement, entry))
-    return Failure();
+  if (const Error error = volume->Allocate(replacement, DirectoryEntry::SIZE, true, &granted); error != Error::None) return Failure(error);
+  if (const Error error = volume->WriteDirectoryEntry(*replacement, entry); error != Error::None) return Failure(error);
   return SwitchEntry(directory, old, *replacement);
 }
 
 Error Volume::State::SwitchEntry(EntryPointer directory, EntryPointer old,
                                  EntryPointer replacement) {
   Changed();
-  if (const Error error = SwitchError(SwitchToReplacement(*volume, old, replacement));
+  if (const Error error = Outcome(SwitchToReplacement(*volume, old, replacement));
       error != Error::None)
     return error;
   const auto kept = tails_.find(directory);
@@ -116,22 +102,20 @@ Error Volume::State::SwitchEntry(EntryPointer directory, EntryPointer old,
 Error Volume::State::CopyTree(const FoundEntry& source, const DirectoryEntry& named,
                               EntryPointer sibling, EntryPointer* copy) {
   Changed();
-  volume->status = StatusOk;
-  return ChainError(CopyEntryTree(*volume, source.pointer, source.entry, named, sibling, copy));
+  return Outcome(CopyEntryTree(*volume, source.pointer, source.entry, named, sibling, copy));
 }
 
 Error Volume::State::Delete(EntryPointer entry) {
   Changed();
-  return SwitchError(DeleteEntry(*volume, entry));
+  return Outcome(DeleteEntry(*volume, entry));
 }
 
 Error Volume::State::IsEmpty(EntryPointer directory, bool* empty) {
   DirectoryCursor cursor;
   DirectoryEntry entry;
-  volume->status = StatusOk;
-  const uint16_t any = volume->FirstEntry(directory, &cursor, &entry);
-  if (any == 0 && (volume->status != StatusOk || media.ReadFailed())) return Failure();
-  *empty = any == 0;
+  if (const Error error = volume->FirstEntry(directory, &cursor, &entry); error != Error::None)
+    return Failure(error);
+  *empty = !cursor.AtEntry();
   return Error::None;
 }
 
@@ -169,16 +153,14 @@ Error Volume::State::ChangeLook(std::string_view path, bool attributes, uint8_t 
   const EntryPointer holder = map->holder;
   Changed();
   FileInfoEntry copy;
-  if (!volume->ReadFileInfoEntry(holder, &copy)) return Failure();
+  if (const Error error = volume->ReadFileInfoEntry(holder, &copy); error != Error::None) return Failure(error);
   copy.secondary = NO_ENTRY;
   copy.status = static_cast<uint16_t>(copy.status | STATUS_SECONDARY_OPEN);
   apply(&copy);
   uint16_t granted = 0;
-  volume->status = StatusOk;
-  if (!volume->Allocate(&replacement, FileInfoEntry::SIZE, true, &granted) ||
-      !volume->WriteFileInfoEntry(replacement, copy))
-    return Failure();
-  return SwitchError(SwitchToReplacement(*volume, holder, replacement));
+  if (const Error error = volume->Allocate(&replacement, FileInfoEntry::SIZE, true, &granted); error != Error::None) return Failure(error);
+  if (const Error error = volume->WriteFileInfoEntry(replacement, copy); error != Error::None) return Failure(error);
+  return Outcome(SwitchToReplacement(*volume, holder, replacement));
 }
 
 Error Volume::CreateFile(std::string_view path, uint8_t attributes, uint16_t date, uint16_t time) {

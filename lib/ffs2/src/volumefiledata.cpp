@@ -24,16 +24,6 @@ ChainLook LookOf(const FileMap& map) {
 
 }  // namespace
 
-Error Volume::State::ChainError(ChainResult result) {
-  switch (result) {
-    case ChainResult::Done: return Error::None;
-    case ChainResult::NoSpace: return Error::NoSpace;
-    case ChainResult::Broken: return Error::BadStructure;
-    case ChainResult::Failed: return Failure();
-  }
-  return Error::BadStructure;
-}
-
 Error Volume::State::Map(const FoundEntry& file, FileMap** map) {
   for (size_t i = 0; i < maps_.size(); ++i) {
     if (maps_[i]->file != file.pointer) continue;
@@ -45,7 +35,7 @@ Error Volume::State::Map(const FoundEntry& file, FileMap** map) {
   switch (ReadFileMap(*volume, file.pointer, file.entry, made.get())) {
     case MapResult::Done: break;
     case MapResult::Broken: return Error::BadStructure;
-    case MapResult::ReadFailed: return Failure();
+    case MapResult::ReadFailed: return Failure(Error::ReadFailed);
   }
   if (maps_.size() == MAPS_KEPT) maps_.erase(maps_.begin());
   maps_.push_back(std::move(made));
@@ -58,16 +48,16 @@ Error Volume::State::Append(FileMap* map, const std::vector<ChainPiece>& pieces)
   if (map->tail == NO_ENTRY) return Error::BadStructure;
   NewChain chain;
   if (const Error error =
-          ChainError(WriteNewChain(*volume, pieces, NO_ENTRY, LookOf(*map), &chain));
+          Outcome(WriteNewChain(*volume, pieces, NO_ENTRY, LookOf(*map), &chain));
       error != Error::None) {
     Changed();
     return error;
   }
-  volume->status = StatusOk;
-  bool linked = false;
+  Error linked = Error::None;
   if (map->tailIsFile) {
     DirectoryEntry stored;
-    if (volume->ReadDirectoryEntry(map->tail, &stored)) {
+    linked = volume->ReadDirectoryEntry(map->tail, &stored);
+    if (linked == Error::None) {
       if (stored.primary != NO_ENTRY || (stored.status & STATUS_PRIMARY_OPEN) == 0) {
         Changed();
         return Error::BadStructure;
@@ -75,11 +65,12 @@ Error Volume::State::Append(FileMap* map, const std::vector<ChainPiece>& pieces)
       stored.primary = chain.first;
       stored.status =
           static_cast<uint16_t>(stored.status & ~(STATUS_PRIMARY_OPEN | STATUS_CURRENT));
-      linked = volume->WriteDirectoryEntry(map->tail, stored) != 0;
+      linked = volume->WriteDirectoryEntry(map->tail, stored);
     }
   } else {
     FileInfoEntry stored;
-    if (volume->ReadFileInfoEntry(map->tail, &stored)) {
+    linked = volume->ReadFileInfoEntry(map->tail, &stored);
+    if (linked == Error::None) {
       if (stored.next != NO_ENTRY || (stored.status & STATUS_PRIMARY_OPEN) == 0 ||
           IsReplaced(stored.status)) {
         Changed();
@@ -88,15 +79,15 @@ Error Volume::State::Append(FileMap* map, const std::vector<ChainPiece>& pieces)
       stored.next = chain.first;
       stored.status =
           static_cast<uint16_t>(stored.status & ~(STATUS_PRIMARY_OPEN | STATUS_CURRENT));
-      linked = volume->WriteFileInfoEntry(map->tail, stored) != 0;
+      linked = volume->WriteFileInfoEntry(map->tail, stored);
       // The map's copy of that entry goes on to the new extents too.
-      if (linked && !map->extents.empty() && map->extents.back().pointer == map->tail)
+      if (linked == Error::None && !map->extents.empty() && map->extents.back().pointer == map->tail)
         map->extents.back().info = stored;
     }
   }
-  if (!linked) {
+  if (linked != Error::None) {
     Changed();
-    return Failure();
+    return Failure(linked);
   }
   // The map follows: the new entries are the chain's last, the newest holds the look.
   for (const NewChain::Extent& extent : chain.extents) {
@@ -119,9 +110,9 @@ Error Volume::State::Append(FileMap* map, const std::vector<ChainPiece>& pieces)
 Error Volume::State::ReplaceExtents(FileMap* map, size_t first, size_t last, EntryPointer onward,
                                     const std::vector<ChainPiece>& pieces) {
   NewChain chain;
-  Error error = ChainError(WriteNewChain(*volume, pieces, onward, LookOf(*map), &chain));
+  Error error = Outcome(WriteNewChain(*volume, pieces, onward, LookOf(*map), &chain));
   if (error == Error::None)
-    error = SwitchError(SwitchToReplacement(*volume, map->extents[first].pointer, chain.first));
+    error = Outcome(SwitchToReplacement(*volume, map->extents[first].pointer, chain.first));
   if (error != Error::None) {
     Changed();
     return error;
@@ -209,14 +200,13 @@ Error Volume::State::WriteData(const FoundEntry& file, uint64_t offset, const ui
   if (end < to.End()) {
     const auto tail = static_cast<uint16_t>(to.End() - end);
     const auto skip = static_cast<uint32_t>(end - to.start);
-    volume->status = StatusOk;
     if (AliasData(*volume, to.info.extent, skip, tail, &rest.keptData)) {
       rest.keptLength = tail;
     } else {
-      if (media.WriteFailed()) return Failure();
+      if (media.WriteFailed()) return Failure(Error::WriteFailed);
       copied.assign(data, data + length);
       copied.resize(size_t{length} + tail);
-      if (!volume->ReadEntry(to.info.extent, copied.data() + length, tail, skip)) return Failure();
+      if (const Error error = volume->ReadEntry(to.info.extent, copied.data() + length, tail, skip); error != Error::None) return Failure(error);
       written.bytes = copied.data();
       written.length = static_cast<uint32_t>(copied.size());
     }

@@ -49,9 +49,11 @@ class Volume::State {
   // The parent of a new name; BadName when the name cannot be stored. Exists when the name
   // is taken: then *existing holds the entry.
   Error PlaceNew(std::string_view path, NewPlace* place, FoundEntry* existing);
-  // The error an operation that failed leaves: the volume's status, else which transfer
-  // the media refused.
-  Error Failure();
+  // The error an operation that failed ends with: which transfer the media refused, else
+  // the error the volume returned (a broken structure when it returned none).
+  Error Failure(Error error);
+  // None, or the failure of an error that is not none.
+  Error Outcome(Error error);
   // Before each operation.
   Error Begin();
 
@@ -64,8 +66,6 @@ class Volume::State {
                        const std::vector<ChainPiece>& pieces);
   Error WriteData(const FoundEntry& file, uint64_t offset, const uint8_t* data, uint32_t length);
   Error TruncateData(const FoundEntry& file, uint64_t size);
-  Error ChainError(ChainResult result);
-  Error SwitchError(SwitchResult result);
 
   // --- Entries (volumeentries.cpp) ---
   // Links a new entry last into the directory's chain.

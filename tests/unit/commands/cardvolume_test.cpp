@@ -37,7 +37,6 @@ TEST_F(CardVolumeTest, ACardWithoutBootRecordIsNotMounted) {
   {
     CardVolume card(ffs2test::SOCKET_0);
     EXPECT_EQ(card.Mount(), 0);
-    EXPECT_EQ(card.Volume().status, StatusOk);
   }
   EXPECT_TRUE(ImageLockFree());
   EXPECT_EQ(out.Text(), "");
@@ -51,16 +50,22 @@ TEST_F(CardVolumeTest, NoWriteNeedsABitSetUnderWriteVerify) {
     CardVolume card(ffs2test::SOCKET_0);
     ASSERT_EQ(card.Mount(), 1);
     Ffs2Volume& volume = card.Volume();
-    ASSERT_EQ(volume.MakeCardDirectory(volume.RootPath(), "DOCS"), 1);
-    ASSERT_EQ(volume.MakeCardDirectory(volume.RootPath(), "DOCS\\OLD"), 1);
+    ASSERT_EQ(volume.MakeCardDirectory(volume.RootPath(), "DOCS"), Error::None);
+    ASSERT_EQ(volume.MakeCardDirectory(volume.RootPath(), "DOCS\\OLD"), Error::None);
     for (const char* path : {"DOCS\\A.TXT", "B", "DOCS\\OLD\\C.DAT"}) {
-      const uint16_t handle = volume.CreateCardFile(volume.RootPath(), path, 0x20, 0x3A21, 0x6000);
-      ASSERT_NE(handle, 0xFFFF) << path;
-      EXPECT_EQ(volume.WriteCardFile(handle, big.data(), 3000), 3000) << path;
-      EXPECT_EQ(volume.WriteCardFile(handle, big.data() + 3000, 0), 0) << path;
-      EXPECT_EQ(volume.WriteCardFile(handle, big.data() + 3000, 2000), 2000) << path;
-      volume.CloseCardFile(handle);
-      EXPECT_EQ(volume.status, StatusOk) << path;
+      uint16_t handle = 0xFFFF;
+      ASSERT_EQ(volume.CreateCardFile(volume.RootPath(), path, 0x20, 0x3A21, 0x6000, &handle),
+                Error::None)
+          << path;
+      uint16_t written = 0;
+      EXPECT_EQ(volume.WriteCardFile(handle, big.data(), 3000, &written), Error::None) << path;
+      EXPECT_EQ(written, 3000) << path;
+      EXPECT_EQ(volume.WriteCardFile(handle, big.data() + 3000, 0, &written), Error::None) << path;
+      EXPECT_EQ(written, 0) << path;
+      EXPECT_EQ(volume.WriteCardFile(handle, big.data() + 3000, 2000, &written), Error::None)
+          << path;
+      EXPECT_EQ(written, 2000) << path;
+      EXPECT_EQ(volume.CloseCardFile(handle), Error::None) << path;
     }
   }
   cardbay::ReloadBay();
@@ -85,7 +90,7 @@ TEST_F(CardVolumeTest, WriteVerifyCatchesAWriteThatWouldSetBits) {
   CardVolume card(ffs2test::SOCKET_0);
   ASSERT_EQ(card.Mount(), 1);
   Ffs2Volume& volume = card.Volume();
-  EXPECT_EQ(volume.MakeCardDirectory(volume.RootPath(), "DOCS"), 0);
+  EXPECT_EQ(volume.MakeCardDirectory(volume.RootPath(), "DOCS"), Error::BadStructure);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(CopyFromCard, NamesThatWouldLeaveTheTargetAreReportedAndNotUsed) {
   const fs::path target = outer.path() / "target" / "inner";
   fs::create_directory(outer.path() / "target");
   MemoryVolume volume(writer.Image());
-  ASSERT_EQ(volume.MountImage(2048), 1);
+  ASSERT_EQ(volume.MountImage(2048), ffs2::Error::None);
   CapturingStream output;
   Output->silent = false;
   CardToHostCopy(volume, {false, true}).CopyTreeFromCard("", target.string());
@@ -132,7 +132,7 @@ TEST(CopyFromCard, ADirectoryWhoseChainLeadsBackIsCopiedOnce) {
 
   TempDirectory outer;
   MemoryVolume volume(writer.Image());
-  ASSERT_EQ(volume.MountImage(2048), 1);
+  ASSERT_EQ(volume.MountImage(2048), ffs2::Error::None);
   CapturingStream output;
   Output->silent = false;
   CardToHostCopy(volume, {false, true}).CopyTreeFromCard("", (outer.path() / "out").string());

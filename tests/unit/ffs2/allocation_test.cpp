@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "blockmap.h"
 #include "blockspace.h"
 #include "ffs2/volumefixture.h"
 #include "roomindex.h"
@@ -63,8 +64,11 @@ const SpaceCase SPACE_CASES[] = {
 
 TEST(BlockSpace, FreeSpaceFromTheAllocationTable) {
   for (const SpaceCase& c : SPACE_CASES) {
-    auto volume = MountedVolume(c.image);
-    const BlockSpace space = ReadBlockSpace(*volume, c.block);
+    const ffs2test::CardImage card = ffs2test::ImageScript::Build(c.image);
+    MemoryMedia media(card.bytes);
+    BlockMap blocks(media);
+    blocks.Mount(static_cast<uint32_t>(card.bytes.size()), card.blockSize);
+    const BlockSpace space = ReadBlockSpace(blocks, c.block);
     EXPECT_EQ(space.freeSpace, c.freeSpace) << c.name;
     if (c.freeSpace != 0) {
       EXPECT_EQ(space.entryCount, c.entries) << c.name;
@@ -130,13 +134,13 @@ TEST(Allocate, ChoosesTheBlockAndGrantsTheLength) {
     volume->SetWriteVerify(true);
     EntryPointer pointer = 0x12345678;
     uint16_t granted = 0x4321;
-    EXPECT_EQ(volume->Allocate(&pointer, c.size, c.mustFit, &granted), c.result) << c.name;
+    EXPECT_EQ(volume->Allocate(&pointer, c.size, c.mustFit, &granted),
+              c.result != 0 ? Error::None : Error::NoSpace)
+        << c.name;
     if (c.result == 0) {
-      EXPECT_EQ(volume->status, StatusNoSpace) << c.name;
       EXPECT_EQ(pointer, 0x12345678u) << c.name << ": left alone";
       continue;
     }
-    EXPECT_EQ(volume->status, StatusOk) << c.name;
     EXPECT_EQ(pointer, c.pointer) << c.name;
     EXPECT_EQ(granted, c.granted) << c.name;
     // The new piece is where the entry says, and the table's end moved to it.
@@ -166,19 +170,19 @@ struct DamagedCase {
   std::string damage;
   uint16_t result;
   EntryPointer pointer;
-  uint32_t status;
+  Error error;
 };
 
 const DamagedCase DAMAGED_CASES[] = {
     {"two entries marked last", "fill 1 100\nfill 1 50\nalloc 1 0 status=0xBF\n", 1, 0x00000002,
-     StatusOk},
+     Error::None},
     {"a last mark with entries after it",
-     "fill 1 100\nfill 1 50\nfill 1 20\nalloc 1 1 status=0xBF\n", 1, 0x00000002, StatusOk},
-    {"the next slot holds bytes", "fill 1 100\npoke 1510 00 11\n", 1, 0x00000002, StatusOk},
+     "fill 1 100\nfill 1 50\nfill 1 20\nalloc 1 1 status=0xBF\n", 1, 0x00000002, Error::None},
+    {"the next slot holds bytes", "fill 1 100\npoke 1510 00 11\n", 1, 0x00000002, Error::None},
     {"data in the room the table leaves", "fill 1 100\npoke 1150 00\n", 0, NO_ENTRY,
-     StatusBadStructure},
+     Error::BadStructure},
     {"data at the start of that room", "fill 1 100\npoke 1124 7F\n", 0, NO_ENTRY,
-     StatusBadStructure},
+     Error::BadStructure},
 };
 
 TEST(Allocate, ADamagedTableIsNeverWrittenOver) {
@@ -187,8 +191,7 @@ TEST(Allocate, ADamagedTableIsNeverWrittenOver) {
     const ffs2test::Bytes before = volume->Image();
     EntryPointer pointer = NO_ENTRY;
     uint16_t granted = 0;
-    EXPECT_EQ(volume->Allocate(&pointer, 33, true, &granted), c.result) << c.name;
-    EXPECT_EQ(volume->status, c.status) << c.name;
+    EXPECT_EQ(volume->Allocate(&pointer, 33, true, &granted), c.error) << c.name;
     EXPECT_EQ(pointer, c.pointer) << c.name;
     const ffs2test::Bytes& after = volume->Image();
     EXPECT_TRUE(std::equal(after.begin() + 1024, after.end(), before.begin() + 1024))
@@ -204,7 +207,7 @@ TEST(Allocate, OnlyTheTwoEntriesChange) {
   const ffs2test::Bytes before = volume->Image();
   EntryPointer pointer = NO_ENTRY;
   uint16_t granted = 0;
-  ASSERT_EQ(volume->Allocate(&pointer, 33, true, &granted), 1);
+  ASSERT_EQ(volume->Allocate(&pointer, 33, true, &granted), Error::None);
   ffs2test::Bytes expected = before;
   // Entry 2 of block 0 at 512 - 20 - 12: allocated and last, offset 59, 33 bytes.
   const uint8_t entry2[] = {0xBF, 0x3B, 0x00, 0x00, 0x21, 0x00};
@@ -218,7 +221,7 @@ TEST(Allocate, AFailedWriteGivesNoPointer) {
   volume->FailWritesFrom(0);
   EntryPointer pointer = 7;
   uint16_t granted = 7;
-  EXPECT_EQ(volume->Allocate(&pointer, 10, true, &granted), 0);
+  EXPECT_EQ(volume->Allocate(&pointer, 10, true, &granted), Error::WriteFailed);
   EXPECT_EQ(pointer, NO_ENTRY);
   EXPECT_EQ(granted, 0);
 }
@@ -228,7 +231,7 @@ TEST(Allocate, ATwoBlockCardAllocatesInBlockZeroOnly) {
   EntryPointer pointer = NO_ENTRY;
   uint16_t granted = 0;
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(volume->Allocate(&pointer, 20, true, &granted), 1);
+    ASSERT_EQ(volume->Allocate(&pointer, 20, true, &granted), Error::None);
     EXPECT_EQ(PointerBlock(pointer), 0);
     EXPECT_EQ(PointerIndex(pointer), 2 + i);
   }
@@ -241,22 +244,22 @@ struct AllocationStep {
 };
 
 struct AllocationOutcome {
-  uint16_t result;
+  uint16_t result;  // 1 when allocated
   EntryPointer pointer;
   uint16_t granted;
-  uint32_t status;
+  Error error;
   bool operator==(const AllocationOutcome& other) const {
     return result == other.result && pointer == other.pointer && granted == other.granted &&
-           status == other.status;
+           error == other.error;
   }
 };
 
 // Allocates and, like a file write, fills the piece granted, so that every step writes
 // both the allocation table and the data of its block.
 AllocationOutcome AllocateAndFill(Ffs2Volume& volume, const AllocationStep& step) {
-  AllocationOutcome outcome{0, NO_ENTRY, 0, 0};
-  outcome.result = volume.Allocate(&outcome.pointer, step.size, step.mustFit, &outcome.granted);
-  outcome.status = volume.status;
+  AllocationOutcome outcome{0, NO_ENTRY, 0, Error::None};
+  outcome.error = volume.Allocate(&outcome.pointer, step.size, step.mustFit, &outcome.granted);
+  outcome.result = outcome.error == Error::None ? 1 : 0;
   if (outcome.result != 0 && outcome.granted != 0) {
     const ffs2test::Bytes data =
         ffs2test::Pattern(outcome.granted, static_cast<uint8_t>(step.size));
@@ -309,7 +312,7 @@ TEST(AllocationIndex, ChoosesAsTheWalkOverEveryBlockWhileBlocksFillUp) {
     indexed.RememberStructures();
     for (MemoryVolume* volume : {&plain, &indexed}) {
       volume->FailReadsIn(c.unreadableFrom, c.unreadableTo);
-      ASSERT_EQ(volume->MountImage(card.blockSize), 1) << c.name;
+      ASSERT_EQ(volume->MountImage(card.blockSize), Error::None) << c.name;
     }
     int granted = 0;
     int step = 0;
@@ -338,16 +341,16 @@ TEST(AllocationIndex, AStructureWrittenOverATrailerChangesWhichBlocksMayBeChosen
   MemoryVolume indexed(card.bytes);
   indexed.RememberStructures();
   for (MemoryVolume* volume : {&plain, &indexed}) {
-    ASSERT_EQ(volume->MountImage(card.blockSize), 1);
+    ASSERT_EQ(volume->MountImage(card.blockSize), Error::None);
     const AllocationOutcome before = AllocateAndFill(*volume, {40, true});
     EXPECT_EQ(PointerBlock(before.pointer), 0) << "block 4 is not chosen yet";
     // Number 0 from now on: block 4 is the first to carry number 2.
     BlockTrailer trailer;
-    ASSERT_EQ(volume->ReadTrailer(3, &trailer), 1);
+    ASSERT_EQ(volume->ReadTrailer(3, &trailer), Error::None);
     trailer.logicalBlock = 0;
     uint8_t bytes[BlockTrailer::SIZE];
     trailer.Encode(bytes);
-    ASSERT_EQ(volume->WriteEntry(MakeEntryPointer(2, 0), bytes, BlockTrailer::SIZE), 1);
+    ASSERT_EQ(volume->WriteEntry(MakeEntryPointer(2, 0), bytes, BlockTrailer::SIZE), Error::None);
   }
   for (int step = 0; step < 3; ++step) {
     const AllocationOutcome expected = AllocateAndFill(plain, {40, true});
@@ -365,8 +368,8 @@ TEST(AllocationIndex, MediaThatStopsWhileAChangedBlockIsReadEndsTheChoiceAsTheWa
   VolumeOnMedia<MemoryMedia> plain(card.bytes);
   VolumeOnMedia<ffs2test::StoppingMedia> indexed(card.bytes, true);
   indexed.RememberStructures();
-  ASSERT_EQ(plain.MountImage(card.blockSize), 1);
-  ASSERT_EQ(indexed.MountImage(card.blockSize), 1);
+  ASSERT_EQ(plain.MountImage(card.blockSize), Error::None);
+  ASSERT_EQ(indexed.MountImage(card.blockSize), Error::None);
   const AllocationOutcome first = AllocateAndFill(plain, {40, true});
   EXPECT_EQ(PointerBlock(first.pointer), 2);
   EXPECT_TRUE(AllocateAndFill(indexed, {40, true}) == first);
@@ -377,9 +380,9 @@ TEST(AllocationIndex, MediaThatStopsWhileAChangedBlockIsReadEndsTheChoiceAsTheWa
   const AllocationOutcome expected = AllocateAndFill(plain, {40, true});
   EXPECT_EQ(PointerBlock(expected.pointer), 3);
   const uint64_t readsBefore = indexed.Reads();
-  AllocationOutcome outcome{0, NO_ENTRY, 0, 0};
-  outcome.result = indexed.Allocate(&outcome.pointer, 40, true, &outcome.granted);
-  outcome.status = indexed.status;
+  AllocationOutcome outcome{0, NO_ENTRY, 0, Error::None};
+  outcome.error = indexed.Allocate(&outcome.pointer, 40, true, &outcome.granted);
+  outcome.result = outcome.error == Error::None ? 1 : 0;
   EXPECT_EQ(indexed.RememberedRooms(), nullptr) << "nothing is remembered any more";
   // The blocks before the failed one as remembered; block 4 after it read again: its
   // trailer, the one entry of its table and the slot after it; then the room taken, read

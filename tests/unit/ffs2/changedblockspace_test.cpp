@@ -1,6 +1,6 @@
-// The room of a block written since it was read: the remembered structures note the lowest
-// allocation entry a write reached, and the table is read again from there only while the
-// entries above it are kept; the room is always the one a full read finds.
+// The room of a block written since it was read: the rooms kept for allocation note the
+// lowest allocation entry a write of the block map reached, and the table is read again from there
+// only while the entries above it are kept; the room is always the one a full read finds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,10 +9,12 @@
 
 #include "allocationentry.h"
 #include "bitclearing.h"
+#include "blockmap.h"
+#include "blockrooms.h"
 #include "blockspace.h"
 #include "ffs2/ffs2image.h"
+#include "mediacache.h"
 #include "rememberingvolume.h"
-#include "structurememo.h"
 
 using namespace ffs2;
 
@@ -48,24 +50,32 @@ const MemoCase MEMO_CASES[] = {
      0},
 };
 
-TEST(ChangedBlockSpace, TheRememberedStructuresNoteTheLowestEntryWritten) {
+TEST(ChangedBlockSpace, TheKeptRoomsNoteTheLowestEntryWritten) {
+  const ffs2test::CardImage card = ImageScript::Build("card 3 512\nformat\n");
+  // Erased bytes written leave the card as it was: only what the rooms note is looked at.
+  const std::vector<uint8_t> erased(SMALL_BLOCK, 0xFF);
   for (const MemoCase& c : MEMO_CASES) {
-    StructureMemo memo;
-    memo.Reset(3, SMALL_BLOCK);
-    BlockSpace space;
-    space.freeSpace = 77;
-    memo.SetSpace(1, space);
-    for (const auto& [offset, length] : c.writes) memo.Written(offset, length);
-    EXPECT_EQ(memo.Space(1), nullptr) << c.name;
+    MemoryMedia media(card.bytes);
+    BlockMap blocks(media);
+    blocks.Remember();
+    blocks.Mount(static_cast<uint32_t>(card.bytes.size()), card.blockSize);
+    BlockRooms rooms(blocks);
+    const BlockSpace space = rooms.SpaceOf(1);
+    ASSERT_TRUE(space.trailerRead) << c.name;
     uint32_t changedFrom = 0;
-    const BlockSpace* earlier = memo.EarlierSpace(1, &changedFrom);
+    ASSERT_NE(rooms.Kept(1, &changedFrom), nullptr) << c.name;
+    EXPECT_EQ(changedFrom, BlockRooms::UNCHANGED) << c.name;
+    for (const auto& [offset, length] : c.writes)
+      ASSERT_EQ(blocks.Write(offset, length, erased.data()), Error::None) << c.name;
+    const BlockSpace* earlier = rooms.Kept(1, &changedFrom);
     ASSERT_EQ(earlier != nullptr, c.earlierKept) << c.name;
-    if (earlier == nullptr) continue;
-    EXPECT_EQ(earlier->freeSpace, 77u) << c.name;
-    EXPECT_EQ(changedFrom, c.changedFrom) << c.name;
-    memo.SetSpace(1, space);
-    EXPECT_NE(memo.Space(1), nullptr) << c.name << ": read again";
-    EXPECT_EQ(memo.EarlierSpace(1, &changedFrom), nullptr) << c.name << ": read again";
+    if (earlier != nullptr) {
+      EXPECT_EQ(earlier->freeSpace, space.freeSpace) << c.name;
+      EXPECT_EQ(changedFrom, c.changedFrom) << c.name;
+    }
+    EXPECT_EQ(rooms.SpaceOf(1).freeSpace, space.freeSpace) << c.name;
+    ASSERT_NE(rooms.Kept(1, &changedFrom), nullptr) << c.name << ": read again";
+    EXPECT_EQ(changedFrom, BlockRooms::UNCHANGED) << c.name << ": read again";
   }
 }
 
@@ -145,35 +155,36 @@ const ReadAgainCase READ_AGAIN_CASES[] = {
 TEST(ChangedBlockSpace, ReadAgainFromTheLowestEntryWrittenFindsWhatAFullReadFinds) {
   for (const ReadAgainCase& c : READ_AGAIN_CASES) {
     const ffs2test::CardImage card = ImageScript::Build(THREE_PIECES);
-    // What the volume asks of its page cache is counted.
-    VolumeOnMedia<ffs2test::CachedMedia> volume(card.bytes);
-    volume.KeepPages(ffs2test::FEW_PAGES);
-    volume.RememberStructures();
-    ASSERT_EQ(volume.MountImage(card.blockSize), 1) << c.name;
-    const BlockSpace earlier = ReadBlockSpace(volume, 2);
+    // What the block map asks of its page cache is counted.
+    ffs2test::CachedMedia media(card.bytes);
+    BlockMap blocks(media);
+    blocks.KeepPages(ffs2test::FEW_PAGES);
+    blocks.Remember();
+    blocks.Mount(static_cast<uint32_t>(card.bytes.size()), card.blockSize);
+    const BlockSpace earlier = ReadBlockSpace(blocks, 2);
     ASSERT_EQ(earlier.entryCount, 3u) << c.name;
     ASSERT_TRUE(earlier.tableRead) << c.name;
 
     uint32_t changedFrom = 0xFFFFFFFF;
     for (const Change& change : c.changes) {
-      volume.WriteCard(change.offset, static_cast<uint32_t>(change.bytes.size()),
-                       change.bytes.data());
+      blocks.Write(change.offset, static_cast<uint32_t>(change.bytes.size()), change.bytes.data());
       const uint32_t end = change.offset + static_cast<uint32_t>(change.bytes.size());
       changedFrom = std::min(changedFrom, (BLOCK2_TABLE_TOP - end) / AllocationEntry::SIZE);
     }
     if (c.pagesDropped) {
       uint8_t byte = 0;
-      for (uint32_t block = 3; block < 12; ++block) volume.ReadMedia(block * PAGE_BLOCK, 1, &byte);
+      for (uint32_t block = 3; block < 12; ++block) blocks.Read(block * PAGE_BLOCK, 1, &byte);
     }
-    const uint64_t before = volume.Pages()->ReadsAsked();
-    const BlockSpace got = ReadChangedBlockSpace(volume, 2, earlier, changedFrom);
-    const uint64_t asked = volume.Pages()->ReadsAsked() - before;
+    const uint64_t before = blocks.Pages()->ReadsAsked();
+    const BlockSpace got = ReadChangedBlockSpace(blocks, 2, earlier, changedFrom);
+    const uint64_t asked = blocks.Pages()->ReadsAsked() - before;
 
-    MemoryVolume plain(volume.Image());
-    ASSERT_EQ(plain.MountImage(card.blockSize), 1) << c.name;
+    MemoryMedia plain(media.Image());
+    BlockMap plainBlocks(plain);
+    plainBlocks.Mount(static_cast<uint32_t>(card.bytes.size()), card.blockSize);
     const uint64_t plainBefore = plain.Reads();
-    const BlockSpace full = ReadBlockSpace(plain, 2);
-    // The plain volume reads the trailer too; the remembering one keeps it. Both read the
+    const BlockSpace full = ReadBlockSpace(plainBlocks, 2);
+    // The plain block map reads the trailer too; the remembering one keeps it. Both read the
     // slot after the table's end, to see that it is erased.
     const uint64_t entriesOfAFullRead = plain.Reads() - plainBefore - 1;
     EXPECT_EQ(asked, entriesOfAFullRead - c.entriesNotReadAgain) << c.name;

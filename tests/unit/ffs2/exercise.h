@@ -23,9 +23,9 @@ struct ExerciseResult {
   uint32_t directories = 0;
   uint32_t files = 0;
   uint64_t bytesRead = 0;
-  std::vector<uint32_t> listingStatus;  // the status each directory walk ended with
-  uint16_t checkResult = 0;
-  uint32_t checkStatus = StatusOk;
+  std::vector<Error> listingErrors;  // how each directory walk ended
+  std::vector<Error> readErrors;     // how each file read ended
+  Error checkError = Error::None;
   SpaceCounters counters;
 };
 
@@ -39,9 +39,7 @@ class VolumeExercise {
   ExerciseResult Run(bool writes) {
     here_ = volume_.RootPath();
     ListDirectory();
-    volume_.status = StatusOk;  // the check runs on a freshly opened volume
-    result_.checkResult = CountTree(volume_, NO_ENTRY, &result_.counters);
-    result_.checkStatus = volume_.status;
+    result_.checkError = CountTree(volume_, NO_ENTRY, &result_.counters);
     if (writes) WriteSome();
     return result_;
   }
@@ -55,8 +53,8 @@ class VolumeExercise {
     std::vector<std::string> subdirectories;
     DirectoryCursor cursor;
     DirectoryEntry entry;
-    for (uint16_t found = volume_.FirstEntry(here_.Current(), &cursor, &entry); found != 0;
-         found = volume_.NextEntry(&cursor, &entry)) {
+    Error walk = volume_.FirstEntry(here_.Current(), &cursor, &entry);
+    for (; walk == Error::None && cursor.AtEntry(); walk = volume_.NextEntry(&cursor, &entry)) {
       const std::string name = ComponentName(entry.name, entry.extension);
       const uint16_t type = EntryType(entry.status);
       if (type == ENTRY_DIRECTORY) {
@@ -70,23 +68,26 @@ class VolumeExercise {
         if (name.find('\\') == std::string::npos) ReadFile(name);
       }
     }
-    result_.listingStatus.push_back(volume_.status);
+    result_.listingErrors.push_back(walk);
     for (const std::string& name : subdirectories) {
       if (name.empty() || name == "." || name == ".." || name.find('\\') != std::string::npos)
         continue;
-      if (volume_.ChangeDirectory(&here_, name.c_str()) == 0) continue;
+      if (volume_.ChangeDirectory(&here_, name.c_str()) != Error::None) continue;
       ListDirectory();
       volume_.ChangeDirectory(&here_, "..");
     }
   }
 
   void ReadFile(const std::string& path) {
-    const uint16_t handle = volume_.OpenCardFile(here_, path.c_str());
-    if (handle == 0xFFFF) return;
+    uint16_t handle = 0xFFFF;
+    Error error = volume_.OpenCardFile(here_, path.c_str(), &handle);
     uint8_t buffer[4096];
-    while (volume_.status == StatusOk)
-      result_.bytesRead += volume_.ReadCardFile(handle, buffer, sizeof buffer);
-    volume_.CloseCardFile(handle);
+    for (uint16_t n = sizeof buffer; error == Error::None && n == sizeof buffer;) {
+      error = volume_.ReadCardFile(handle, buffer, sizeof buffer, &n);
+      result_.bytesRead += n;
+    }
+    result_.readErrors.push_back(error);
+    if (handle != 0xFFFF) volume_.CloseCardFile(handle);
   }
 
   void WriteSome() {
@@ -94,10 +95,12 @@ class VolumeExercise {
     volume_.MakeCardDirectory(here_, "FUZZ.DIR");
     const uint8_t data[700] = {0x5A};
     for (const char* path : {"FUZZ.DIR\\ONE.BIN", "TWO"}) {
-      const uint16_t handle = volume_.CreateCardFile(here_, path, 0x20, 0x3A21, 0x6000);
-      if (handle == 0xFFFF) continue;
-      volume_.WriteCardFile(handle, data, sizeof data);
-      volume_.WriteCardFile(handle, data, 0);
+      uint16_t handle = 0xFFFF;
+      if (volume_.CreateCardFile(here_, path, 0x20, 0x3A21, 0x6000, &handle) != Error::None)
+        continue;
+      uint16_t written = 0;
+      volume_.WriteCardFile(handle, data, sizeof data, &written);
+      volume_.WriteCardFile(handle, data, 0, &written);
       volume_.CloseCardFile(handle);
       ReadFile(path);
     }

@@ -127,12 +127,11 @@ void ExpectCommandsRead(const std::vector<uint8_t>& image, const Tree& tree,
                         const std::string& where) {
   MemoryMedia media(image);
   Ffs2Volume volume(media);
-  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(image.size()), BLOCK_SIZE), 1) << where;
+  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(image.size()), BLOCK_SIZE), Error::None) << where;
   ffs2test::VolumeExercise exercise(volume);
   const ffs2test::ExerciseResult result = exercise.Run(false);
-  EXPECT_EQ(result.checkResult, 1) << where;
-  EXPECT_EQ(result.checkStatus, StatusOk) << where;
-  for (uint32_t status : result.listingStatus) EXPECT_EQ(status, StatusOk) << where;
+  EXPECT_EQ(result.checkError, Error::None) << where;
+  for (Error error : result.listingErrors) EXPECT_EQ(error, Error::None) << where;
   uint64_t bytes = 0;
   uint32_t files = 0;
   for (const auto& [path, entry] : tree) {

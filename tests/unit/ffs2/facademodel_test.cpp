@@ -220,9 +220,9 @@ class ModelRun {
     EXPECT_EQ(tree, model_.tree);
     MemoryMedia media(card_->media.Image());
     Ffs2Volume volume(media);
-    ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card_->blockSize), 1);
+    ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card_->blockSize), Error::None);
     const ffs2test::ExerciseResult result = ffs2test::VolumeExercise(volume).Run(false);
-    EXPECT_EQ(result.checkStatus, StatusOk);
+    EXPECT_EQ(result.checkError, Error::None);
     uint64_t bytes = 0;
     for (const auto& [path, entry] : model_.tree) bytes += entry.data.size();
     EXPECT_EQ(result.bytesRead, bytes);

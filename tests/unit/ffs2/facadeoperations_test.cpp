@@ -90,14 +90,17 @@ TEST_P(DataChanges, LeaveTheDataAFileWouldHold) {
   // tarnex's own reading (the copy's handles) gives the same bytes.
   MemoryMedia media(card->media.Image());
   Ffs2Volume volume(media);
-  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card->blockSize), 1);
-  const uint16_t handle = volume.OpenCardFile(volume.RootPath(), "A.TXT");
-  ASSERT_NE(handle, NO_FILE_HANDLE);
+  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card->blockSize), Error::None);
+  uint16_t handle = NO_FILE_HANDLE;
+  ASSERT_EQ(volume.OpenCardFile(volume.RootPath(), "A.TXT", &handle), Error::None);
   std::vector<uint8_t> read(data.size() + 10);
   uint32_t got = 0;
-  while (volume.status == StatusOk && got < read.size())
-    got += volume.ReadCardFile(handle, read.data() + got,
-                               static_cast<uint16_t>(std::min<size_t>(read.size() - got, 4000)));
+  for (uint16_t count = 1; count != 0 && got < read.size(); got += count) {
+    ASSERT_EQ(volume.ReadCardFile(handle, read.data() + got,
+                                  static_cast<uint16_t>(std::min<size_t>(read.size() - got, 4000)),
+                                  &count),
+              Error::None);
+  }
   read.resize(got);
   EXPECT_EQ(read, data);
   EXPECT_EQ(card->media.BitSettingWrites(), 0u);
@@ -380,13 +383,14 @@ TEST_P(LookChanges, ShowInStatAndInTheListingWalk) {
 
   MemoryMedia media(card->media.Image());
   Ffs2Volume volume(media);
-  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card->blockSize), 1);
+  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card->blockSize), Error::None);
   const std::string path(c.path);
   const std::string name = path.substr(path.rfind('/') + 1);
   DirectoryPath where = volume.RootPath();
-  if (path.rfind("/D/", 0) == 0) ASSERT_EQ(volume.ChangeDirectory(&where, "D"), 1);
+  if (path.rfind("/D/", 0) == 0) ASSERT_EQ(volume.ChangeDirectory(&where, "D"), Error::None);
   ShownByListing listing(name);
-  WalkListing(volume, where.Current(), listing);
+  ListingCounts counts;
+  ASSERT_EQ(WalkListing(volume, where.Current(), listing, &counts), Error::None);
   ASSERT_TRUE(listing.found);
   EXPECT_EQ(listing.shown.attributes, info.attributes);
   EXPECT_EQ(listing.shown.date, info.date);

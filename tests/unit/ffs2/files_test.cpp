@@ -38,18 +38,52 @@ class CardFiles : public ::testing::Test {
   // Creates the file (path from `here`), writes the data in one call and closes it; the count
   // written.
   uint16_t WriteFile(const char* path, const Bytes& data, uint8_t attributes = 0x20) {
-    const uint16_t handle = volume->CreateCardFile(here, path, attributes, DATE, TIME);
+    const uint16_t handle = Create(path, attributes, DATE, TIME, here);
     EXPECT_NE(handle, 0xFFFF) << path;
-    const uint16_t written =
-        volume->WriteCardFile(handle, data.data(), static_cast<uint16_t>(data.size()));
+    const uint16_t written = Write(handle, data.data(), static_cast<uint16_t>(data.size()));
     volume->CloseCardFile(handle);
     return written;
   }
 
+  // The operations with what they give; `*error`, when asked for, what they return.
+  uint16_t Create(const char* path, uint8_t attributes, uint16_t date, uint16_t time,
+                  const DirectoryPath& from, Error* error = nullptr) {
+    uint16_t handle = 0;
+    const Error ended = volume->CreateCardFile(from, path, attributes, date, time, &handle);
+    if (error != nullptr) *error = ended;
+    return handle;
+  }
+  uint16_t Create(const char* path, uint8_t attributes, uint16_t date, uint16_t time,
+                  Error* error = nullptr) {
+    return Create(path, attributes, date, time, volume->RootPath(), error);
+  }
+  uint16_t Open(const char* path, Error* error = nullptr) {
+    uint16_t handle = 0;
+    const Error ended = volume->OpenCardFile(volume->RootPath(), path, &handle);
+    if (error != nullptr) *error = ended;
+    return handle;
+  }
+  uint16_t Read(uint16_t handle, void* buffer, uint16_t length, Error* error = nullptr) {
+    uint16_t count = 0;
+    const Error ended = volume->ReadCardFile(handle, buffer, length, &count);
+    if (error != nullptr) *error = ended;
+    return count;
+  }
+  uint16_t Write(uint16_t handle, const void* data, uint16_t length, Error* error = nullptr) {
+    uint16_t count = 0;
+    const Error ended = volume->WriteCardFile(handle, data, length, &count);
+    if (error != nullptr) *error = ended;
+    return count;
+  }
+  EntryPointer Found(const char* path) {
+    EntryPointer found = NO_ENTRY;
+    EXPECT_EQ(volume->FindFile(volume->RootPath(), path, &found), Error::None) << path;
+    return found;
+  }
+
   DirectoryEntry EntryOf(const char* path) {
     DirectoryEntry entry;
-    EXPECT_EQ(volume->ReadDirectoryEntry(volume->FindFile(volume->RootPath(), path), &entry), 1)
-        << path;
+    EXPECT_EQ(volume->ReadDirectoryEntry(Found(path), &entry), Error::None) << path;
     return entry;
   }
 
@@ -88,8 +122,9 @@ TEST_F(CardFiles, OneExtentOnTheCardAsTheFormatLaysItOut) {
                                0x3F, 0x3B, 0x00, 0x00, 0x21, 0x00};  // 2: 59, 33
   EXPECT_EQ(table, expectedTable);
 
-  EXPECT_EQ(ReadWholeFile(*volume, "REPORT.TXT"), data);
-  EXPECT_EQ(volume->status, StatusEndOfChain);
+  Error ended = Error::ReadFailed;
+  EXPECT_EQ(ReadWholeFile(*volume, "REPORT.TXT", 65535, &ended), data);
+  EXPECT_EQ(ended, Error::None) << "read to its end";
 }
 
 TEST_F(CardFiles, AnEmptyWriteStillMakesOneExtent) {
@@ -97,12 +132,13 @@ TEST_F(CardFiles, AnEmptyWriteStillMakesOneExtent) {
   EXPECT_EQ(WriteFile("EMPTY", {}), 0);
   const DirectoryEntry file = EntryOf("EMPTY");
   FileInfoEntry info;
-  ASSERT_EQ(volume->ReadFileInfoEntry(file.primary, &info), 1);
+  ASSERT_EQ(volume->ReadFileInfoEntry(file.primary, &info), Error::None);
   EXPECT_EQ(info.extentLength, 0);
   const AllocationEntry data = AllocationEntry::Decode(volume->Image().data() + 512 - 38);
   EXPECT_EQ(data.length, 0) << "the extent's allocation entry";
-  EXPECT_EQ(ReadWholeFile(*volume, "EMPTY"), Bytes());
-  EXPECT_EQ(volume->status, StatusEndOfChain);
+  Error ended = Error::ReadFailed;
+  EXPECT_EQ(ReadWholeFile(*volume, "EMPTY", 65535, &ended), Bytes());
+  EXPECT_EQ(ended, Error::None) << "read to its end";
 }
 
 TEST_F(CardFiles, AWriteTooLargeForAnyBlockIsSplitIntoExtents) {
@@ -118,7 +154,7 @@ TEST_F(CardFiles, AWriteTooLargeForAnyBlockIsSplitIntoExtents) {
   std::vector<uint16_t> blocks;
   EntryPointer pointer = EntryOf("BIG.DAT").primary;
   FileInfoEntry info;
-  while (pointer != NO_ENTRY && volume->ReadFileInfoEntry(pointer, &info)) {
+  while (pointer != NO_ENTRY && volume->ReadFileInfoEntry(pointer, &info) == Error::None) {
     lengths.push_back(info.extentLength);
     blocks.push_back(PointerBlock(info.extent));
     EXPECT_EQ(info.status, info.next == NO_ENTRY ? 0xFCBB : 0xFCA9);
@@ -138,27 +174,29 @@ TEST_F(CardFiles, ReadingWithABufferSmallerThanTheExtent) {
   Use(FRESH);
   const Bytes data = Pattern(100);
   WriteFile("A", data);
-  const uint16_t handle = volume->OpenCardFile(volume->RootPath(), "A");
+  const uint16_t handle = Open("A");
   ASSERT_NE(handle, 0xFFFF);
   uint8_t buffer[40];
-  EXPECT_EQ(volume->ReadCardFile(handle, buffer, 40), 40);
-  EXPECT_EQ(volume->status, StatusOk);
+  Error error = Error::ReadFailed;
+  EXPECT_EQ(Read(handle, buffer, 40, &error), 40);
+  EXPECT_EQ(error, Error::None);
   EXPECT_EQ(Bytes(buffer, buffer + 40), Bytes(data.begin(), data.begin() + 40));
-  EXPECT_EQ(volume->ReadCardFile(handle, buffer, 40), 40);
+  EXPECT_EQ(Read(handle, buffer, 40), 40);
   EXPECT_EQ(Bytes(buffer, buffer + 40), Bytes(data.begin() + 40, data.begin() + 80));
-  EXPECT_EQ(volume->ReadCardFile(handle, buffer, 40), 20);
-  EXPECT_EQ(volume->status, StatusEndOfChain);
+  error = Error::ReadFailed;
+  EXPECT_EQ(Read(handle, buffer, 40, &error), 20) << "fewer bytes: the end";
+  EXPECT_EQ(error, Error::None);
   EXPECT_EQ(Bytes(buffer, buffer + 20), Bytes(data.begin() + 80, data.end()));
   volume->CloseCardFile(handle);
 }
 
 TEST_F(CardFiles, SeveralWritesGiveSeveralExtentsAndPassOnTheDateBit) {
   Use(FRESH);
-  const uint16_t handle = volume->CreateCardFile(volume->RootPath(), "LOG", 0x20, DATE, TIME);
+  const uint16_t handle = Create("LOG", 0x20, DATE, TIME);
   const Bytes one = Pattern(10, 1), two = Pattern(20, 2), three = Pattern(5, 3);
-  EXPECT_EQ(volume->WriteCardFile(handle, one.data(), 10), 10);
-  EXPECT_EQ(volume->WriteCardFile(handle, two.data(), 20), 20);
-  EXPECT_EQ(volume->WriteCardFile(handle, three.data(), 5), 5);
+  EXPECT_EQ(Write(handle, one.data(), 10), 10);
+  EXPECT_EQ(Write(handle, two.data(), 20), 20);
+  EXPECT_EQ(Write(handle, three.data(), 5), 5);
   volume->CloseCardFile(handle);
   Bytes all = one;
   all.insert(all.end(), two.begin(), two.end());
@@ -182,15 +220,15 @@ TEST_F(CardFiles, TwoFilesWrittenInTurn) {
   // Each file's entry is changed on the card by the other's creation (its sibling) before
   // its own first extent is linked: the rewrite must start from the card, not from a copy.
   Use("card 4 512\nformat\n");
-  const uint16_t a = volume->CreateCardFile(volume->RootPath(), "A", 0x20, DATE, TIME);
-  const uint16_t b = volume->CreateCardFile(volume->RootPath(), "B", 0x20, DATE, TIME);
+  const uint16_t a = Create("A", 0x20, DATE, TIME);
+  const uint16_t b = Create("B", 0x20, DATE, TIME);
   ASSERT_NE(a, 0xFFFF);
   ASSERT_NE(b, 0xFFFF);
   EXPECT_NE(a, b);
   const Bytes dataA = Pattern(30, 5), dataB = Pattern(40, 9);
-  EXPECT_EQ(volume->WriteCardFile(a, dataA.data(), 15), 15);
-  EXPECT_EQ(volume->WriteCardFile(b, dataB.data(), 40), 40);
-  EXPECT_EQ(volume->WriteCardFile(a, dataA.data() + 15, 15), 15);
+  EXPECT_EQ(Write(a, dataA.data(), 15), 15);
+  EXPECT_EQ(Write(b, dataB.data(), 40), 40);
+  EXPECT_EQ(Write(a, dataA.data() + 15, 15), 15);
   volume->CloseCardFile(a);
   volume->CloseCardFile(b);
   EXPECT_EQ(Listing(*volume), (Names{"A", "B"}));
@@ -200,15 +238,16 @@ TEST_F(CardFiles, TwoFilesWrittenInTurn) {
 
 TEST_F(CardFiles, AHandleOpenForReadingDoesNotOverwriteTheChain) {
   Use(FRESH);
-  const uint16_t handle = volume->CreateCardFile(volume->RootPath(), "A", 0x20, DATE, TIME);
+  const uint16_t handle = Create("A", 0x20, DATE, TIME);
   const Bytes one = Pattern(10), two = Pattern(10, 4);
-  volume->WriteCardFile(handle, one.data(), 10);
-  volume->WriteCardFile(handle, two.data(), 10);
+  Write(handle, one.data(), 10);
+  Write(handle, two.data(), 10);
   volume->CloseCardFile(handle);
-  const uint16_t reading = volume->OpenCardFile(volume->RootPath(), "A");
+  const uint16_t reading = Open("A");
   ASSERT_NE(reading, 0xFFFF);
-  EXPECT_EQ(volume->WriteCardChunk(reading, one.data(), 10), 0);
-  EXPECT_EQ(volume->status, StatusBadStructure);
+  uint16_t written = 1;
+  EXPECT_EQ(volume->WriteCardChunk(reading, one.data(), 10, &written), Error::BadStructure);
+  EXPECT_EQ(written, 0);
   volume->CloseCardFile(reading);
   Bytes both = one;
   both.insert(both.end(), two.begin(), two.end());
@@ -217,9 +256,9 @@ TEST_F(CardFiles, AHandleOpenForReadingDoesNotOverwriteTheChain) {
 
 TEST_F(CardFiles, PathsOfNewFilesAndDirectories) {
   Use("card 4 512\nformat\n");
-  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "docs"), 1);
-  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "DOCS\\SUB"), 1);
-  ASSERT_EQ(volume->ChangeDirectory(&here, "DOCS\\SUB"), 1);
+  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "docs"), Error::None);
+  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "DOCS\\SUB"), Error::None);
+  ASSERT_EQ(volume->ChangeDirectory(&here, "DOCS\\SUB"), Error::None);
   EXPECT_EQ(WriteFile("\\TOP.TXT", Pattern(3)), 3);
   EXPECT_EQ(WriteFile("E:\\DOCS\\MID.TXT", Pattern(4)), 4);
   EXPECT_EQ(WriteFile("LOW.TXT", Pattern(5)), 5);
@@ -228,40 +267,40 @@ TEST_F(CardFiles, PathsOfNewFilesAndDirectories) {
   EXPECT_EQ(ReadWholeFile(*volume, here, "..\\MID.TXT"), Pattern(4));
   EXPECT_EQ(ReadWholeFile(*volume, here, "low.txt"), Pattern(5)) << "open upper-cases";
   EXPECT_EQ(ReadWholeFile(*volume, "DOCS\\SUB\\LOW.TXT"), Pattern(5));
-  ASSERT_EQ(volume->ChangeDirectory(&here, "\\"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&here, "\\"), Error::None);
   EXPECT_EQ(Listing(*volume, here.Current()), (Names{"DOCS", "TOP.TXT"}));
-  ASSERT_EQ(volume->ChangeDirectory(&here, "DOCS"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&here, "DOCS"), Error::None);
   EXPECT_EQ(Listing(*volume, here.Current()), (Names{"SUB", "MID.TXT"}));
 }
 
 TEST_F(CardFiles, ANewDirectoryEntryAsTheFormatLaysItOut) {
   Use(FRESH);
-  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "PICS.OLD"), 1);
+  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "PICS.OLD"), Error::None);
   const Bytes expected = {0xF3, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                           0xFF, 0xFF, 0xFF, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0B,
                           'P',  'I',  'C',  'S',  ' ',  ' ',  ' ',  ' ',  'O',  'L',  'D'};
   EXPECT_EQ(Bytes(volume->Image().begin() + 59, volume->Image().begin() + 92), expected);
-  ASSERT_EQ(volume->ChangeDirectory(&here, "PICS.OLD"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&here, "PICS.OLD"), Error::None);
   EXPECT_EQ(Listing(*volume, here.Current()), Names{});
 }
 
 struct RefusedName {
   const char* path;
-  uint32_t status;
+  Error error;
 };
 
 TEST_F(CardFiles, NamesThatCannotBeStoredAreRefused) {
   Use(FRESH);
   const RefusedName cases[] = {
-      {"TOOLONGNAME", StatusNotFound}, {"NAME.LONG", StatusNotFound},  {"", StatusNotFound},
-      {".", StatusNotFound},           {"..", StatusNotFound},         {"A.B.C", StatusNotFound},
-      {"DOCS\\", StatusNotFound},      {"MISSING\\A", StatusNotFound},
+      {"TOOLONGNAME", Error::BadName}, {"NAME.LONG", Error::BadName},   {"", Error::BadName},
+      {".", Error::BadName},           {"..", Error::BadName},          {"A.B.C", Error::BadName},
+      {"DOCS\\", Error::NotFound},     {"MISSING\\A", Error::NotFound},
   };
   for (const RefusedName& c : cases) {
-    EXPECT_EQ(volume->MakeCardDirectory(volume->RootPath(), c.path), 0) << c.path;
-    EXPECT_EQ(volume->status, c.status) << c.path;
-    EXPECT_EQ(volume->CreateCardFile(volume->RootPath(), c.path, 0, 0, 0), 0xFFFF) << c.path;
-    EXPECT_EQ(volume->status, c.status) << c.path;
+    EXPECT_EQ(volume->MakeCardDirectory(volume->RootPath(), c.path), c.error) << c.path;
+    Error error = Error::None;
+    EXPECT_EQ(Create(c.path, 0, 0, 0, &error), 0xFFFF) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
   }
   EXPECT_EQ(Listing(*volume), Names{}) << "nothing was written";
   EXPECT_EQ(volume->Image(), ImageScript::Build(FRESH).bytes);
@@ -277,10 +316,10 @@ TEST_F(CardFiles, ASecondFileOfTheSameNameIsAdded) {
 
 TEST_F(CardFiles, NoRoomForTheFileEntry) {
   Use("card 2 512\nformat\nfill 0 400\n");
-  EXPECT_EQ(volume->CreateCardFile(volume->RootPath(), "A", 0, 0, 0), 0xFFFF);
-  EXPECT_EQ(volume->status, StatusNoSpace);
-  EXPECT_EQ(volume->MakeCardDirectory(volume->RootPath(), "D"), 0);
-  EXPECT_EQ(volume->status, StatusNoSpace);
+  Error error = Error::None;
+  EXPECT_EQ(Create("A", 0, 0, 0, &error), 0xFFFF);
+  EXPECT_EQ(error, Error::NoSpace);
+  EXPECT_EQ(volume->MakeCardDirectory(volume->RootPath(), "D"), Error::NoSpace);
   EXPECT_EQ(volume->OpenFiles().Count(), 0u);
 }
 
@@ -328,23 +367,22 @@ TEST(OpenFileTable, RemoveShiftsAndFinds) {
 
 TEST_F(CardFiles, HandlesAreTheTablesAndUnknownOnesAreRefused) {
   Use(FRESH);
-  const uint16_t first = volume->CreateCardFile(volume->RootPath(), "A", 0, 0, 0);
-  const uint16_t second = volume->CreateCardFile(volume->RootPath(), "B", 0, 0, 0);
+  const uint16_t first = Create("A", 0, 0, 0);
+  const uint16_t second = Create("B", 0, 0, 0);
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
-  volume->CloseCardFile(first);
-  EXPECT_EQ(volume->status, StatusOk);
-  EXPECT_EQ(volume->CreateCardFile(volume->RootPath(), "C", 0, 0, 0), 3)
-      << "one more than the largest";
-  volume->CloseCardFile(first);
-  EXPECT_EQ(volume->status, StatusBadHandle);
+  EXPECT_EQ(volume->CloseCardFile(first), Error::None);
+  EXPECT_EQ(Create("C", 0, 0, 0), 3) << "one more than the largest";
+  EXPECT_EQ(volume->CloseCardFile(first), Error::NotFound);
   uint8_t buffer[4] = {};
-  EXPECT_EQ(volume->ReadCardFile(first, buffer, 4), 0);
-  EXPECT_EQ(volume->status, StatusBadHandle);
-  EXPECT_EQ(volume->WriteCardChunk(first, buffer, 4), 0);
-  EXPECT_EQ(volume->status, StatusBadHandle);
-  EXPECT_EQ(volume->WriteCardFile(first, buffer, 4), 0);
-  EXPECT_EQ(volume->status, StatusBadHandle);
+  Error error = Error::None;
+  EXPECT_EQ(Read(first, buffer, 4, &error), 0);
+  EXPECT_EQ(error, Error::NotFound);
+  uint16_t written = 1;
+  EXPECT_EQ(volume->WriteCardChunk(first, buffer, 4, &written), Error::NotFound);
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(Write(first, buffer, 4, &error), 0);
+  EXPECT_EQ(error, Error::NotFound);
   EXPECT_EQ(volume->OpenFiles().Count(), 2u);
 }
 
@@ -360,53 +398,55 @@ struct ExtentCase {
   std::string image;
   bool opens;
   std::string data;
-  uint32_t status;  // after opening, or after reading to the end
+  Error error;  // of the open when it fails, else of reading to the end
 };
 
 const ExtentCase EXTENT_CASES[] = {
-    {"three extents", THREE_EXTENTS, true, "first-second-third", StatusEndOfChain},
+    {"three extents", THREE_EXTENTS, true, "first-second-third", Error::None},
     {"deleted middle extent", THREE_EXTENTS + "setinfo \\F 1 status=0xFCAA\n", true, "first-third",
-     StatusEndOfChain},
+     Error::None},
     {"deleted first extent", THREE_EXTENTS + "setinfo \\F 0 status=0xFCAA\n", true, "second-third",
-     StatusEndOfChain},
+     Error::None},
     {"deleted last extent", THREE_EXTENTS + "setinfo \\F 2 status=0xFCBA\n", true, "first-second-",
-     StatusEndOfChain},
+     Error::None},
     {"replaced middle extent",
      THREE_EXTENTS +
          "setinfo \\SPARE 0 next=@\\F:2\nsetinfo \\F 1 status=0xFC89 secondary=@\\SPARE:0\n",
-     true, "first-SECOND+third", StatusEndOfChain},
+     true, "first-SECOND+third", Error::None},
     {"replaced first extent",
      THREE_EXTENTS +
          "setinfo \\SPARE 0 next=@\\F:1\nsetinfo \\F 0 status=0xFC89 secondary=@\\SPARE:0\n",
-     true, "SECOND+second-third", StatusEndOfChain},
+     true, "SECOND+second-third", Error::None},
     {"only extent deleted: no first extent in force",
      "card 3 512\nformat\nfile \\F\nextent \\F \"x\"\nsetinfo \\F 0 status=0xFCBA\n", false, "",
-     StatusEndOfChain},
+     Error::BadStructure},
     {"file without extents reads as empty", "card 3 512\nformat\nfile \\F\n", true, "",
-     StatusEndOfChain},
+     Error::None},
     {"zero-length extents between",
      "card 3 512\nformat\nfile \\F\nextent \\F 0\nextent \\F \"ab\"\nextent \\F 0\nextent \\F "
      "\"c\"\n",
-     true, "abc", StatusEndOfChain},
+     true, "abc", Error::None},
     {"a directory in the extent chain", THREE_EXTENTS + "dir \\D\nsetinfo \\F 1 next=@\\D\n", true,
-     "first-second-", StatusBadStructure},
+     "first-second-", Error::BadStructure},
     {"extent in a block that is not there", THREE_EXTENTS + "setinfo \\F 1 extent=0x00090000\n",
-     true, "first-", StatusBadStructure},
+     true, "first-", Error::BadStructure},
 };
 
 TEST(CardFileExtents, ReadingFollowsReplacedAndPassesDeletedExtents) {
   for (const ExtentCase& c : EXTENT_CASES) {
     auto volume = MountedVolume(c.image);
-    const uint16_t handle = volume->OpenCardFile(volume->RootPath(), "F");
+    uint16_t handle = 0;
+    const Error opened = volume->OpenCardFile(volume->RootPath(), "F", &handle);
     EXPECT_EQ(handle != 0xFFFF, c.opens) << c.name;
     if (!c.opens) {
-      EXPECT_EQ(volume->status, c.status) << c.name;
+      EXPECT_EQ(opened, c.error) << c.name;
       continue;
     }
     volume->CloseCardFile(handle);
-    const Bytes data = ReadWholeFile(*volume, "F", 4);
+    Error ended = Error::None;
+    const Bytes data = ReadWholeFile(*volume, "F", 4, &ended);
     EXPECT_EQ(std::string(data.begin(), data.end()), c.data) << c.name;
-    EXPECT_EQ(volume->status, c.status) << c.name;
+    EXPECT_EQ(ended, c.error) << c.name;
   }
 }
 
@@ -418,14 +458,19 @@ TEST(CardFileExtents, AFailedCardReadIsNotTheEndOfTheData) {
   for (uint16_t piece : {2, 100}) {
     auto volume = MountedVolume(writer.Card());
     volume->FailReadsIn(twoAt, twoAt + 1);
-    const uint16_t handle = volume->OpenCardFile(volume->RootPath(), "F");
-    ASSERT_NE(handle, 0xFFFF);
+    uint16_t handle = 0;
+    ASSERT_EQ(volume->OpenCardFile(volume->RootPath(), "F", &handle), Error::None);
     uint8_t buffer[100];
     uint32_t total = 0;
-    for (int calls = 0; calls < 10 && volume->status == StatusOk; ++calls)
-      total += volume->ReadCardFile(handle, buffer, piece);
+    Error error = Error::None;
+    for (int calls = 0; calls < 10 && error == Error::None; ++calls) {
+      uint16_t n = 0;
+      error = volume->ReadCardFile(handle, buffer, piece, &n);
+      total += n;
+      EXPECT_TRUE(error != Error::None || n == piece) << piece << ": no end before the failure";
+    }
     EXPECT_EQ(total, 3u) << piece;
-    EXPECT_EQ(volume->status, StatusReadFailed) << piece;
+    EXPECT_EQ(error, Error::ReadFailed) << piece;
   }
 }
 
@@ -435,37 +480,38 @@ TEST(CardFileExtents, AFailedReadOfTheFirstExtentEntryIsNotAnEmptyFile) {
   const size_t infoAt = writer.StructureOffset(writer.ExtentOf("\\F", 0));
   auto volume = MountedVolume(writer.Card());
   volume->FailReadsIn(infoAt, infoAt + 1);
-  EXPECT_EQ(volume->OpenCardFile(volume->RootPath(), "F"), 0xFFFF);
+  uint16_t handle = 0;
+  EXPECT_EQ(volume->OpenCardFile(volume->RootPath(), "F", &handle), Error::ReadFailed);
+  EXPECT_EQ(handle, 0xFFFF);
 }
 
 struct DateCase {
   const char* name;
   std::string image;
-  uint16_t result;
+  Error error;
   uint16_t date;
   uint16_t time;
   uint8_t attributes;
-  uint32_t status;
 };
 
 const DateCase DATE_CASES[] = {
     {"file without extents: its own entry",
-     "card 3 512\nformat\nfile \\F attrs=0x21 date=0x1234 time=0x5678\n", 1, 0x1234, 0x5678, 0x21,
-     StatusOk},
+     "card 3 512\nformat\nfile \\F attrs=0x21 date=0x1234 time=0x5678\n", Error::None, 0x1234,
+     0x5678, 0x21},
     {"newest extent holds them",
-     THREE_EXTENTS + "setinfo \\F 2 date=0x4444 time=0x5555 attrs=0x01\n", 1, 0x4444, 0x5555, 0x01,
-     StatusOk},
+     THREE_EXTENTS + "setinfo \\F 2 date=0x4444 time=0x5555 attrs=0x01\n", Error::None, 0x4444,
+     0x5555, 0x01},
     {"deleted newest extent: still the one with the bit",
-     THREE_EXTENTS + "setinfo \\F 2 status=0xFCBA date=0x4444\nsetinfo \\F 1 date=0x3333\n", 0, 0,
-     0, 0, StatusEndOfChain},
+     THREE_EXTENTS + "setinfo \\F 2 status=0xFCBA date=0x4444\nsetinfo \\F 1 date=0x3333\n",
+     Error::NotFound, 0, 0, 0},
     {"replaced extent followed to its replacement",
      THREE_EXTENTS + "setinfo \\F 0 status=0xFC89 secondary=@\\SPARE:0\nsetinfo \\SPARE 0 "
                      "status=0xFCBB date=0x7777\n",
-     1, 0x7777, 0, 0x20, StatusOk},
-    {"no entry keeps the bit", THREE_EXTENTS + "setinfo \\F 2 status=0xFCB9\n", 0, 0, 0, 0,
-     StatusEndOfChain},
-    {"invalid entry on the way", THREE_EXTENTS + "setinfo \\F 1 status=0xFCAF\n", 0, 0, 0, 0,
-     StatusBadStructure},
+     Error::None, 0x7777, 0, 0x20},
+    {"no entry keeps the bit", THREE_EXTENTS + "setinfo \\F 2 status=0xFCB9\n", Error::NotFound, 0,
+     0, 0},
+    {"invalid entry on the way", THREE_EXTENTS + "setinfo \\F 1 status=0xFCAF\n",
+     Error::BadStructure, 0, 0, 0},
 };
 
 TEST(DateTimeAttributes, TakenFromTheNewestEntryThatHasThem) {
@@ -475,10 +521,9 @@ TEST(DateTimeAttributes, TakenFromTheNewestEntryThatHasThem) {
     uint16_t date = 0, time = 0;
     uint8_t attributes = 0;
     EXPECT_EQ(volume->GetDateTimeAttributes(writer.PointerOf("\\F"), &date, &time, &attributes),
-              c.result)
+              c.error)
         << c.name;
-    EXPECT_EQ(volume->status, c.status) << c.name;
-    if (c.result == 0) continue;
+    if (c.error != Error::None) continue;
     EXPECT_EQ(date, c.date) << c.name;
     EXPECT_EQ(time, c.time) << c.name;
     EXPECT_EQ(attributes, c.attributes) << c.name;
@@ -490,9 +535,7 @@ TEST_F(CardFiles, DateTimeAndAttributesOfAWrittenFile) {
   WriteFile("F", Pattern(5), 0x23);
   uint16_t date = 0, time = 0;
   uint8_t attributes = 0;
-  ASSERT_EQ(volume->GetDateTimeAttributes(volume->FindFile(volume->RootPath(), "F"), &date, &time,
-                                          &attributes),
-            1);
+  ASSERT_EQ(volume->GetDateTimeAttributes(Found("F"), &date, &time, &attributes), Error::None);
   EXPECT_EQ(date, DATE);
   EXPECT_EQ(time, TIME);
   EXPECT_EQ(attributes, 0x23);

@@ -34,19 +34,27 @@ const char* const PROBES[] = {
     "D",     "DOCS",      "DOCS\\SUB",   "ABCDEFGHI", "AB.TXT",      "AB CD.TXT", "AB C.TXT",
 };
 
+// The file a lookup from the root finds, or none; `*error`, when asked for, how it ended.
+EntryPointer Find(Ffs2Volume& volume, const char* path, Error* error = nullptr) {
+  EntryPointer found = NO_ENTRY;
+  const Error ended = volume.FindFile(volume.RootPath(), path, &found);
+  if (error != nullptr) *error = ended;
+  return found;
+}
+
 // The entry of a file, or with `directory` set of a directory, by path from the root.
 EntryPointer EntryOf(Ffs2Volume& volume, const std::string& path, bool directory) {
-  if (!directory) return volume.FindFile(volume.RootPath(), path.c_str());
+  if (!directory) return Find(volume, path.c_str());
   DirectoryPath where = volume.RootPath();
-  return volume.ChangeDirectory(&where, path.c_str()) != 0 ? where.Current() : NO_ENTRY;
+  return volume.ChangeDirectory(&where, path.c_str()) == Error::None ? where.Current() : NO_ENTRY;
 }
 
 // Clears status bits of a stored entry through the volume's own entry writes.
 void ClearStatusBits(Ffs2Volume& volume, EntryPointer pointer, uint16_t bits) {
   DirectoryEntry entry;
-  ASSERT_EQ(volume.ReadDirectoryEntry(pointer, &entry), 1);
+  ASSERT_EQ(volume.ReadDirectoryEntry(pointer, &entry), Error::None);
   entry.status = static_cast<uint16_t>(entry.status & ~bits);
-  ASSERT_EQ(volume.WriteDirectoryEntry(pointer, entry), 1);
+  ASSERT_EQ(volume.WriteDirectoryEntry(pointer, entry), Error::None);
 }
 
 void Delete(Ffs2Volume& volume, const std::string& path, bool directory = false) {
@@ -54,36 +62,39 @@ void Delete(Ffs2Volume& volume, const std::string& path, bool directory = false)
 }
 
 void CreateFile(Ffs2Volume& volume, const char* path, uint16_t length = 0) {
-  const uint16_t handle = volume.CreateCardFile(volume.RootPath(), path, 0x20, 0x3A21, 0x6000);
-  ASSERT_NE(handle, 0xFFFF) << path;
+  uint16_t handle = 0xFFFF;
+  ASSERT_EQ(volume.CreateCardFile(volume.RootPath(), path, 0x20, 0x3A21, 0x6000, &handle),
+            Error::None)
+      << path;
   const Bytes data = Pattern(length);
-  volume.WriteCardFile(handle, data.data(), length);
+  uint16_t written = 0;
+  volume.WriteCardFile(handle, data.data(), length, &written);
   volume.CloseCardFile(handle);
 }
 
 // A.TXT becomes @.TXT in place: 'A' to '@' only clears a bit.
 void RenameInPlace(Ffs2Volume& volume) {
-  const EntryPointer pointer = volume.FindFile(volume.RootPath(), "A.TXT");
+  const EntryPointer pointer = Find(volume, "A.TXT");
   DirectoryEntry entry;
-  ASSERT_EQ(volume.ReadDirectoryEntry(pointer, &entry), 1);
+  ASSERT_EQ(volume.ReadDirectoryEntry(pointer, &entry), Error::None);
   entry.name[0] = '@';
-  ASSERT_EQ(volume.WriteDirectoryEntry(pointer, entry), 1);
+  ASSERT_EQ(volume.WriteDirectoryEntry(pointer, entry), Error::None);
 }
 
 // A.TXT is superseded by a new entry R.TXT that takes its place in the chain.
 void Supersede(Ffs2Volume& volume) {
-  const EntryPointer old = volume.FindFile(volume.RootPath(), "A.TXT");
+  const EntryPointer old = Find(volume, "A.TXT");
   DirectoryEntry entry;
-  ASSERT_EQ(volume.ReadDirectoryEntry(old, &entry), 1);
+  ASSERT_EQ(volume.ReadDirectoryEntry(old, &entry), Error::None);
   DirectoryEntry replacement = entry;
   ASSERT_EQ(FillNameFields("R", "TXT", replacement.name, replacement.extension), true);
   EntryPointer pointer = NO_ENTRY;
   uint16_t granted = 0;
-  ASSERT_EQ(volume.Allocate(&pointer, DirectoryEntry::SIZE, true, &granted), 1);
-  ASSERT_EQ(volume.WriteDirectoryEntry(pointer, replacement), 1);
+  ASSERT_EQ(volume.Allocate(&pointer, DirectoryEntry::SIZE, true, &granted), Error::None);
+  ASSERT_EQ(volume.WriteDirectoryEntry(pointer, replacement), Error::None);
   entry.secondary = pointer;
   entry.status = static_cast<uint16_t>(entry.status & ~STATUS_SECONDARY_OPEN);
-  ASSERT_EQ(volume.WriteDirectoryEntry(old, entry), 1);
+  ASSERT_EQ(volume.WriteDirectoryEntry(old, entry), Error::None);
 }
 
 struct KeptCase {
@@ -102,7 +113,7 @@ const KeptCase KEPT_CASES[] = {
      {"A.TXT", "C", "DOCS\\B.TXT", "A .TXT", "NEW.TXT", "NEW2"}},
     {"a directory made, then files in it",
      [](Ffs2Volume& v) {
-       ASSERT_EQ(v.MakeCardDirectory(v.RootPath(), "NEWDIR"), 1);
+       ASSERT_EQ(v.MakeCardDirectory(v.RootPath(), "NEWDIR"), Error::None);
        CreateFile(v, "NEWDIR\\F", 20);
        CreateFile(v, "NEWDIR\\G");
      },
@@ -145,7 +156,7 @@ const KeptCase KEPT_CASES[] = {
 
 struct Answers {
   std::vector<EntryPointer> pointers;
-  std::vector<uint32_t> statuses;
+  std::vector<Error> errors;
   std::vector<std::string> root;
   std::vector<std::string> docs;
 };
@@ -153,13 +164,14 @@ struct Answers {
 Answers Ask(Ffs2Volume& volume) {
   Answers answers;
   for (const char* probe : PROBES) {
-    volume.status = StatusOk;
-    answers.pointers.push_back(volume.FindFile(volume.RootPath(), probe));
-    answers.statuses.push_back(volume.status);
+    Error error = Error::None;
+    answers.pointers.push_back(Find(volume, probe, &error));
+    answers.errors.push_back(error);
   }
   answers.root = Listing(volume);
   DirectoryPath docs = volume.RootPath();
-  if (volume.ChangeDirectory(&docs, "DOCS") != 0) answers.docs = Listing(volume, docs.Current());
+  if (volume.ChangeDirectory(&docs, "DOCS") == Error::None)
+    answers.docs = Listing(volume, docs.Current());
   return answers;
 }
 
@@ -167,8 +179,8 @@ Answers Ask(Ffs2Volume& volume) {
 // and the answers.
 template <typename Volume>
 Answers ChangeAndAsk(Volume& volume, const KeptCase& c) {
-  EXPECT_EQ(volume.MountImage(2048), 1);
-  for (const char* probe : PROBES) volume.FindFile(volume.RootPath(), probe);
+  EXPECT_EQ(volume.MountImage(2048), Error::None);
+  for (const char* probe : PROBES) Find(volume, probe);
   c.change(volume);
   return Ask(volume);
 }
@@ -181,7 +193,7 @@ TEST(KeptChains, LookupsAfterEveryChangeAnswerAsAWalkFromTheStart) {
     const Answers expected = ChangeAndAsk(plain, c);
     const Answers answers = ChangeAndAsk(remembering, c);
     EXPECT_EQ(answers.pointers, expected.pointers) << c.name;
-    EXPECT_EQ(answers.statuses, expected.statuses) << c.name;
+    EXPECT_EQ(answers.errors, expected.errors) << c.name;
     EXPECT_EQ(answers.root, expected.root) << c.name;
     EXPECT_EQ(answers.docs, expected.docs) << c.name;
     EXPECT_TRUE(plain.writes == remembering.writes) << c.name;
@@ -196,19 +208,19 @@ TEST(KeptChains, TwoEntriesOfOneNameGiveTheFirstInChainOrder) {
   // The second A.TXT is linked after C; once the first is deleted it is the one found.
   const CardImage card = ImageScript::Build(KEPT_TREE + "file \\A.TXT\n");
   RememberingVolume volume(card.bytes);
-  ASSERT_EQ(volume.MountImage(card.blockSize), 1);
+  ASSERT_EQ(volume.MountImage(card.blockSize), Error::None);
   DirectoryCursor cursor;
   DirectoryEntry entry;
   std::vector<EntryPointer> named;
-  for (uint16_t found = volume.FirstEntry(volume.RootDirectory(), &cursor, &entry); found != 0;
-       found = volume.NextEntry(&cursor, &entry))
+  for (Error walk = volume.FirstEntry(volume.RootDirectory(), &cursor, &entry);
+       walk == Error::None && cursor.AtEntry(); walk = volume.NextEntry(&cursor, &entry))
     if (NameOf(entry) == "A.TXT") named.push_back(cursor.pointer);
   ASSERT_EQ(named.size(), 2u);
-  EXPECT_EQ(volume.FindFile(volume.RootPath(), "A.TXT"), named[0]);
+  EXPECT_EQ(Find(volume, "A.TXT"), named[0]);
   Delete(volume, "A.TXT");
-  EXPECT_EQ(volume.FindFile(volume.RootPath(), "A.TXT"), named[1]);
+  EXPECT_EQ(Find(volume, "A.TXT"), named[1]);
   Delete(volume, "A.TXT");
-  EXPECT_EQ(volume.FindFile(volume.RootPath(), "A.TXT"), NO_ENTRY);
+  EXPECT_EQ(Find(volume, "A.TXT"), NO_ENTRY);
 }
 
 // Reads of directory entries the volume asks of its media.
@@ -222,19 +234,34 @@ class CountedMedia : public MemoryMedia {
   uint64_t entryReads = 0;
 };
 
+// Linking a new entry tells the kept chain where it goes on: the next lookup reads the new
+// entry only, not the entry it was linked to once more.
+TEST(KeptChains, ALookupAfterALinkReadsTheNewEntryOnly) {
+  VolumeOnMedia<CountedMedia> volume(ImageScript::Build(KEPT_TREE).bytes);
+  volume.RememberStructures();
+  ASSERT_EQ(volume.MountImage(2048), Error::None);
+  EXPECT_EQ(Find(volume, "MISSING"), NO_ENTRY) << "the root's chain walked to its end";
+  CreateFile(volume, "NEW");
+  const uint64_t before = volume.entryReads;
+  EXPECT_EQ(Find(volume, "MISSING"), NO_ENTRY);
+  EXPECT_EQ(volume.entryReads - before, 1u);
+  EXPECT_NE(Find(volume, "NEW"), NO_ENTRY);
+  EXPECT_EQ(volume.entryReads - before, 1u) << "found among the entries kept";
+}
+
 // Past the index's limit (50 entries here, for 300 files) as well as below it.
 TEST(KeptChains, AFileAddedToALongDirectoryReadsNoMoreEntriesThanOneAddedToAShortOne) {
   for (const uint32_t limit : {DirectoryIndex::MAX_KEPT_ENTRIES, 50u}) {
     VolumeOnMedia<CountedMedia> volume(ImageScript::Build("card 16 8192\nformat\n").bytes);
     volume.RememberStructures();
     volume.LimitKeptEntries(limit);
-    ASSERT_EQ(volume.MountImage(8192), 1);
+    ASSERT_EQ(volume.MountImage(8192), Error::None);
     std::vector<uint64_t> reads;
     for (int i = 0; i < 300; ++i) {
       const std::string name = "F" + std::to_string(i);
       const uint64_t before = volume.entryReads;
       // As the copy onto the card does: look for the name, then make the file.
-      ASSERT_EQ(volume.FindFile(volume.RootPath(), name.c_str()), NO_ENTRY) << limit;
+      ASSERT_EQ(Find(volume, name.c_str()), NO_ENTRY) << limit;
       CreateFile(volume, name.c_str());
       reads.push_back(volume.entryReads - before);
     }
@@ -250,19 +277,19 @@ TEST(KeptChains, ADirectoryFilledPastTheLimitThroughItsParentReadsFewEntries) {
   VolumeOnMedia<CountedMedia> volume(ImageScript::Build("card 16 8192\nformat\n").bytes);
   volume.RememberStructures();
   volume.LimitKeptEntries(50);
-  ASSERT_EQ(volume.MountImage(8192), 1);
-  ASSERT_EQ(volume.MakeCardDirectory(volume.RootPath(), "D"), 1);
+  ASSERT_EQ(volume.MountImage(8192), Error::None);
+  ASSERT_EQ(volume.MakeCardDirectory(volume.RootPath(), "D"), Error::None);
   std::vector<uint64_t> reads;
   for (int i = 0; i < 300; ++i) {
     const std::string path = "D\\F" + std::to_string(i);
     const uint64_t before = volume.entryReads;
-    ASSERT_EQ(volume.FindFile(volume.RootPath(), path.c_str()), NO_ENTRY);
+    ASSERT_EQ(Find(volume, path.c_str()), NO_ENTRY);
     CreateFile(volume, path.c_str());
     reads.push_back(volume.entryReads - before);
   }
   EXPECT_LE(reads[299], reads[20]) << "file 300 against file 21";
   DirectoryPath d = volume.RootPath();
-  ASSERT_EQ(volume.ChangeDirectory(&d, "D"), 1);
+  ASSERT_EQ(volume.ChangeDirectory(&d, "D"), Error::None);
   EXPECT_EQ(Listing(volume, d.Current()).size(), 300u);
 }
 
@@ -279,21 +306,21 @@ TEST(KeptChains, LookupsInChainOrderPastTheLimitReadFewEntries) {
   VolumeOnMedia<CountedMedia> volume(ImageScript::Build(image).bytes);
   volume.RememberStructures();
   volume.LimitKeptEntries(50);
-  ASSERT_EQ(volume.MountImage(8192), 1);
+  ASSERT_EQ(volume.MountImage(8192), Error::None);
   const std::vector<std::string> names = Listing(volume);
   ASSERT_EQ(names.size(), 300u);
   const uint64_t before = volume.entryReads;
   std::vector<EntryPointer> found;
   for (const std::string& name : names) {
-    found.push_back(volume.FindFile(volume.RootPath(), name.c_str()));
+    found.push_back(Find(volume, name.c_str()));
     ASSERT_NE(found.back(), NO_ENTRY) << name;
   }
   // The chain read once, not again from its start for each lookup.
   EXPECT_LE(volume.entryReads - before, 2u * names.size());
 
   for (const size_t i : {size_t{0}, size_t{60}, size_t{299}})
-    EXPECT_EQ(volume.FindFile(volume.RootPath(), names[i].c_str()), found[i]) << names[i];
-  EXPECT_EQ(volume.FindFile(volume.RootPath(), "F3.X"), NO_ENTRY);
+    EXPECT_EQ(Find(volume, names[i].c_str()), found[i]) << names[i];
+  EXPECT_EQ(Find(volume, "F3.X"), NO_ENTRY);
 }
 
 }  // namespace

@@ -75,7 +75,9 @@ TEST(ListingWalk, HandsOnEveryEntryAndCounts) {
   for (const WalkCase& c : WALK_CASES) {
     auto volume = ffs2test::MountedVolume(c.image);
     RecordingReceiver receiver;
-    const ListingCounts counts = WalkListing(*volume, volume->RootDirectory(), receiver);
+    ListingCounts counts;
+    EXPECT_EQ(WalkListing(*volume, volume->RootDirectory(), receiver, &counts), Error::None)
+        << c.name;
     EXPECT_EQ(receiver.calls, c.calls) << c.name;
     EXPECT_EQ(counts.directories, c.directories) << c.name;
     EXPECT_EQ(counts.files, c.files) << c.name;
@@ -85,9 +87,10 @@ TEST(ListingWalk, HandsOnEveryEntryAndCounts) {
 TEST(ListingWalk, TheDirectoryGivenIsListed) {
   auto volume = ffs2test::MountedVolume(TREE);
   DirectoryPath docs = volume->RootPath();
-  ASSERT_EQ(volume->ChangeDirectory(&docs, "DOCS"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&docs, "DOCS"), Error::None);
   RecordingReceiver receiver;
-  const ListingCounts counts = WalkListing(*volume, docs.Current(), receiver);
+  ListingCounts counts;
+  ASSERT_EQ(WalkListing(*volume, docs.Current(), receiver, &counts), Error::None);
   EXPECT_EQ(receiver.calls, std::vector<std::string>{"dir OLD"});
   EXPECT_EQ(counts.directories, 1);
   EXPECT_EQ(counts.files, 0);

@@ -19,7 +19,7 @@ class VolumeOnMedia : public Media, public Ffs2Volume {
       : Media(std::forward<Args>(args)...), Ffs2Volume(static_cast<Ffs2Media&>(*this)) {}
 
   // Mounts the whole image with the given block size.
-  uint16_t MountImage(uint32_t blockSize) {
+  Error MountImage(uint32_t blockSize) {
     return Mount(static_cast<uint32_t>(this->Image().size()), blockSize);
   }
 };

@@ -43,8 +43,8 @@ TEST(Mount, FindsTheBootRecordByTheTrailers) {
   for (const MountCase& c : MOUNT_CASES) {
     const CardImage card = ImageScript::Build(c.image);
     MemoryVolume volume(card.bytes);
-    EXPECT_EQ(volume.MountImage(card.blockSize), c.mounted) << c.name;
-    EXPECT_EQ(volume.status, StatusOk) << c.name;
+    EXPECT_EQ(volume.MountImage(card.blockSize), c.mounted ? Error::None : Error::NotFfs2)
+        << c.name;
     EXPECT_EQ(volume.RootDirectory(), c.root) << c.name;
     EXPECT_EQ(volume.RootPath().Count(), c.mounted) << c.name;
   }
@@ -59,13 +59,13 @@ TEST(Mount, TheFirstQualifyingBlockWins) {
       "poke 1516 3F 00 00 00 1A 00\n"  // entry 0 of block 2: offset 0, 26 bytes
       "trailer 2 boot=0x00010000 status=0xC3FE\n");
   MemoryVolume both(card.bytes);
-  ASSERT_EQ(both.MountImage(512), 1);
+  ASSERT_EQ(both.MountImage(512), Error::None);
   EXPECT_EQ(both.RootDirectory(), 1u) << "block 0 comes first";
 
   ffs2test::Bytes withoutFirst = card.bytes;
   withoutFirst[512 - 2] = 0xFF;  // block 0's status low byte: boot mark gone
   MemoryVolume second(withoutFirst);
-  ASSERT_EQ(second.MountImage(512), 1);
+  ASSERT_EQ(second.MountImage(512), Error::None);
   EXPECT_EQ(second.RootDirectory(), 0x00010007u);
 }
 
@@ -82,7 +82,7 @@ TEST(Mount, GeometryThatCannotHoldTheFormat) {
   };
   for (const auto& c : cases) {
     MemoryVolume volume(card.bytes);
-    EXPECT_EQ(volume.Mount(c.mediaSize, c.blockSize), 0) << c.name;
+    EXPECT_EQ(volume.Mount(c.mediaSize, c.blockSize), Error::NotFfs2) << c.name;
     EXPECT_EQ(volume.BlockCount(), 0u) << c.name;
   }
 }
@@ -91,18 +91,17 @@ TEST(Mount, ARemainderAfterTheLastBlockIsNotUsed) {
   ffs2test::Bytes bytes = ImageScript::Build("card 3 512\nformat\n").bytes;
   bytes.resize(bytes.size() + 300, 0x00);
   MemoryVolume volume(bytes);
-  ASSERT_EQ(volume.MountImage(512), 1);
+  ASSERT_EQ(volume.MountImage(512), Error::None);
   EXPECT_EQ(volume.BlockCount(), 3u);
   BlockTrailer trailer;
-  EXPECT_EQ(volume.ReadTrailer(3, &trailer), 0) << "no block 3 in the remainder";
+  EXPECT_EQ(volume.ReadTrailer(3, &trailer), Error::ReadFailed) << "no block 3 in the remainder";
 }
 
 TEST(Mount, AFailingReadIsNotAMount) {
   const CardImage card = ImageScript::Build("card 3 512\nformat\n");
   MemoryVolume volume(card.bytes);
   volume.FailReadsFrom(0);
-  EXPECT_EQ(volume.MountImage(512), 0);
-  EXPECT_EQ(volume.status, StatusOk);
+  EXPECT_EQ(volume.MountImage(512), Error::NotFfs2);
 }
 
 }  // namespace

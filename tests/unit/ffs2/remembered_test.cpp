@@ -27,18 +27,24 @@ void FillCard(Ffs2Volume& volume, std::vector<uint32_t>* statuses) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
   for (int d = 0; d < 6; ++d) {
     const std::string directory = "D" + std::to_string(d);
-    volume.MakeCardDirectory(volume.RootPath(), directory.c_str());
-    statuses->push_back(volume.status);
+    statuses->push_back(
+        static_cast<uint32_t>(volume.MakeCardDirectory(volume.RootPath(), directory.c_str())));
     for (int f = 0; f < 8; ++f) {
       const std::string path = directory + "\\F" + std::to_string(f) + ".BIN";
-      const uint16_t handle =
-          volume.CreateCardFile(volume.RootPath(), path.c_str(), 0x20, 0x3A21, 0x6000);
-      statuses->push_back(volume.status);
+      uint16_t handle = 0xFFFF;
+      statuses->push_back(static_cast<uint32_t>(
+          volume.CreateCardFile(volume.RootPath(), path.c_str(), 0x20, 0x3A21, 0x6000, &handle)));
       if (handle == 0xFFFF) continue;
       const uint16_t length = static_cast<uint16_t>((d * 8 + f) * 190 % data.size());
-      statuses->push_back(volume.WriteCardFile(handle, data.data(), length));
+      uint16_t written = 0;
+      statuses->push_back(
+          static_cast<uint32_t>(volume.WriteCardFile(handle, data.data(), length, &written)));
+      statuses->push_back(written);
       volume.CloseCardFile(handle);
-      statuses->push_back(volume.FindFile(volume.RootPath(), path.c_str()));
+      EntryPointer found = NO_ENTRY;
+      statuses->push_back(
+          static_cast<uint32_t>(volume.FindFile(volume.RootPath(), path.c_str(), &found)));
+      statuses->push_back(found);
     }
   }
 }
@@ -51,7 +57,7 @@ struct Outcome {
 template <typename Volume>
 Outcome Run(Volume& volume, uint32_t blockSize, bool fill) {
   Outcome outcome;
-  if (volume.MountImage(blockSize) == 0) return outcome;
+  if (volume.MountImage(blockSize) != Error::None) return outcome;
   if (fill) FillCard(volume, &outcome.statuses);
   outcome.exercise = VolumeExercise(volume).Run(true);
   return outcome;
@@ -68,9 +74,9 @@ void ExpectSameRun(const CardImage& card, bool fill, bool writeVerify, const std
   EXPECT_EQ(a.exercise.directories, b.exercise.directories) << what;
   EXPECT_EQ(a.exercise.files, b.exercise.files) << what;
   EXPECT_EQ(a.exercise.bytesRead, b.exercise.bytesRead) << what;
-  EXPECT_EQ(a.exercise.listingStatus, b.exercise.listingStatus) << what;
-  EXPECT_EQ(a.exercise.checkResult, b.exercise.checkResult) << what;
-  EXPECT_EQ(a.exercise.checkStatus, b.exercise.checkStatus) << what;
+  EXPECT_EQ(a.exercise.listingErrors, b.exercise.listingErrors) << what;
+  EXPECT_EQ(a.exercise.readErrors, b.exercise.readErrors) << what;
+  EXPECT_EQ(a.exercise.checkError, b.exercise.checkError) << what;
   EXPECT_TRUE(plain.writes == remembering.writes)
       << what << ": " << plain.writes.size() << " writes against " << remembering.writes.size();
   EXPECT_TRUE(plain.Image() == remembering.Image()) << what;

@@ -10,14 +10,16 @@ namespace {
 
 TEST(SpaceCount, WhatTheLibraryWritesAddsUp) {
   auto volume = ffs2test::MountedVolume("card 4 512\nformat\n");
-  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "D"), 1);
-  const uint16_t handle = volume->CreateCardFile(volume->RootPath(), "D\\F", 0x20, 0, 0);
+  ASSERT_EQ(volume->MakeCardDirectory(volume->RootPath(), "D"), Error::None);
+  uint16_t handle = 0xFFFF;
+  ASSERT_EQ(volume->CreateCardFile(volume->RootPath(), "D\\F", 0x20, 0, 0, &handle), Error::None);
   const ffs2test::Bytes data = ffs2test::Pattern(700);
-  ASSERT_EQ(volume->WriteCardFile(handle, data.data(), 700), 700);
+  uint16_t written = 0;
+  ASSERT_EQ(volume->WriteCardFile(handle, data.data(), 700, &written), Error::None);
+  ASSERT_EQ(written, 700);
   volume->CloseCardFile(handle);
   SpaceCounters counters;
-  ASSERT_EQ(CountTree(*volume, NO_ENTRY, &counters), 1);
-  EXPECT_EQ(volume->status, StatusOk);
+  ASSERT_EQ(CountTree(*volume, NO_ENTRY, &counters), Error::None);
   EXPECT_EQ(counters.fileBytes, 700u);
   EXPECT_EQ(counters.directoryBytes, 66u);
   // 700 bytes do not fit one 512-byte block: at least two extents.
@@ -51,8 +53,7 @@ TEST(SpaceCount, AnInformationEntryInADirectoryChainGoesOnAtOffsetSix) {
     SCOPED_TRACE(c.name);
     auto volume = ffs2test::MountedVolume(tree + c.change);
     SpaceCounters counters;
-    ASSERT_EQ(CountTree(*volume, NO_ENTRY, &counters), 1);
-    EXPECT_EQ(volume->status, StatusOk);
+    ASSERT_EQ(CountTree(*volume, NO_ENTRY, &counters), Error::None);
     EXPECT_EQ(counters.fileControlBytes, c.fileControlBytes);
     EXPECT_EQ(counters.allocationBytes, c.allocationBytes);
   }

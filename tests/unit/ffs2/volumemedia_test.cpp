@@ -24,14 +24,16 @@ TEST(VolumeMedia, AfterMediaStoppedAnsweringTheCardIsReadAfresh) {
   for (bool stops : {false, true}) {
     VolumeOnMedia<StoppingMedia> volume(writer.Card().bytes, stops);
     volume.RememberStructures();
-    ASSERT_EQ(volume.MountImage(4096), 1);
+    ASSERT_EQ(volume.MountImage(4096), Error::None);
     volume.FailReadsIn(trailerEnd - BlockTrailer::SIZE, trailerEnd);
-    EXPECT_EQ(volume.FindFile(volume.RootPath(), "A"), NO_ENTRY) << stops;
+    EntryPointer found = NO_ENTRY;
+    EXPECT_EQ(volume.FindFile(volume.RootPath(), "A", &found), Error::ReadFailed) << stops;
     volume.FailReadsIn(UINT64_MAX, UINT64_MAX);  // the card answers again
     if (stops) {
-      EXPECT_EQ(volume.FindFile(volume.RootPath(), "A"), writer.PointerOf("\\A")) << "read again";
+      EXPECT_EQ(volume.FindFile(volume.RootPath(), "A", &found), Error::None);
+      EXPECT_EQ(found, writer.PointerOf("\\A")) << "read again";
     } else {
-      EXPECT_EQ(volume.FindFile(volume.RootPath(), "A"), NO_ENTRY)
+      EXPECT_EQ(volume.FindFile(volume.RootPath(), "A", &found), Error::ReadFailed)
           << "the failed read is remembered";
     }
   }

@@ -23,50 +23,51 @@ struct WalkCase {
   const char* name;
   std::string image;
   Names names;
-  uint32_t status;
+  Error ended;  // how the walk ended
 };
 
 const WalkCase WALK_CASES[] = {
-    {"fresh card", "card 3 512\nformat\n", {}, StatusOk},
-    {"sound tree", WALKED_TREE, {"DOCS", "A.TXT", "C"}, StatusOk},
-    {"deleted first entry", WALKED_TREE + "delete \\DOCS\n", {"A.TXT", "C"}, StatusOk},
-    {"deleted middle entry", WALKED_TREE + "delete \\A.TXT\n", {"DOCS", "C"}, StatusOk},
-    {"deleted last entry", WALKED_TREE + "delete \\C\n", {"DOCS", "A.TXT"}, StatusOk},
+    {"fresh card", "card 3 512\nformat\n", {}, Error::None},
+    {"sound tree", WALKED_TREE, {"DOCS", "A.TXT", "C"}, Error::None},
+    {"deleted first entry", WALKED_TREE + "delete \\DOCS\n", {"A.TXT", "C"}, Error::None},
+    {"deleted middle entry", WALKED_TREE + "delete \\A.TXT\n", {"DOCS", "C"}, Error::None},
+    {"deleted last entry", WALKED_TREE + "delete \\C\n", {"DOCS", "A.TXT"}, Error::None},
     {"everything deleted",
      WALKED_TREE + "delete \\DOCS\ndelete \\A.TXT\ndelete \\C\n",
      {},
-     StatusOk},
+     Error::None},
     {"replaced entry read as its replacement",
      WALKED_TREE + "replace \\A.TXT \\NEW.DAT\n",
      {"DOCS", "NEW.DAT", "C"},
-     StatusOk},
+     Error::None},
     {"replaced twice",
      WALKED_TREE + "replace \\A.TXT \\B.DAT\nreplace \\A.TXT \\C.DAT\n",
      {"DOCS", "C.DAT", "C"},
-     StatusOk},
+     Error::None},
     {"replaced last entry, then another added",
      WALKED_TREE + "replace \\C \\D\nfile \\E\n",
      {"DOCS", "A.TXT", "D", "E"},
-     StatusOk},
+     Error::None},
     {"replacement that is deleted",
      WALKED_TREE + "replace \\A.TXT \\NEW\ndelete \\A.TXT\n",
      {"DOCS", "C"},
-     StatusOk},
+     Error::None},
     {"invalid entry ends the walk",
      WALKED_TREE + "set \\A.TXT status=0x00FF\n",
      {"DOCS"},
-     StatusBadStructure},
+     Error::BadStructure},
     {"invalid deleted entry ends it too",
      WALKED_TREE + "set \\A.TXT status=0x00FE\n",
      {"DOCS"},
-     StatusBadStructure},
+     Error::BadStructure},
 };
 
 TEST(DirectoryWalk, YieldsEveryEntryInForceOnceInChainOrder) {
   for (const WalkCase& c : WALK_CASES) {
     auto volume = MountedVolume(c.image);
-    EXPECT_EQ(Listing(*volume), c.names) << c.name;
-    EXPECT_EQ(volume->status, c.status) << c.name;
+    Error ended = Error::None;
+    EXPECT_EQ(Listing(*volume, &ended), c.names) << c.name;
+    EXPECT_EQ(ended, c.ended) << c.name;
   }
 }
 
@@ -76,45 +77,49 @@ TEST(DirectoryWalk, AReplacedEntryComesWithItsReplacementsPointer) {
   auto volume = MountedVolume(writer.Card());
   DirectoryCursor cursor;
   DirectoryEntry entry;
-  ASSERT_EQ(volume->FirstEntry(volume->RootDirectory(), &cursor, &entry), 1);
+  ASSERT_EQ(volume->FirstEntry(volume->RootDirectory(), &cursor, &entry), Error::None);
+  ASSERT_TRUE(cursor.AtEntry());
   EXPECT_EQ(cursor.pointer, writer.PointerOf("\\DOCS"));
-  ASSERT_EQ(volume->NextEntry(&cursor, &entry), 1);
+  ASSERT_EQ(volume->NextEntry(&cursor, &entry), Error::None);
   EXPECT_EQ(ffs2test::NameOf(entry), "NEW");
   EXPECT_EQ(cursor.pointer, writer.PointerOf("\\A.TXT"))
       << "the writer's path names the replacement";
-  ASSERT_EQ(volume->NextEntry(&cursor, &entry), 1);
-  EXPECT_EQ(volume->NextEntry(&cursor, &entry), 0);
+  ASSERT_EQ(volume->NextEntry(&cursor, &entry), Error::None);
+  ASSERT_TRUE(cursor.AtEntry());
+  EXPECT_EQ(volume->NextEntry(&cursor, &entry), Error::None);
+  EXPECT_FALSE(cursor.AtEntry());
   EXPECT_EQ(cursor.pointer, NO_ENTRY);
-  EXPECT_EQ(volume->NextEntry(&cursor, &entry), 0) << "stays at the end";
+  EXPECT_EQ(volume->NextEntry(&cursor, &entry), Error::None);
+  EXPECT_FALSE(cursor.AtEntry()) << "stays at the end";
 }
 
 struct ChangeCase {
   const char* path;
-  uint16_t result;
+  Error result;
   uint16_t count;  // path elements afterwards
 };
 
 const ChangeCase CHANGE_CASES[] = {
-    {"\\", 1, 1},
-    {"E:\\", 1, 1},
-    {"", 1, 1},
-    {".", 1, 1},
-    {"..", 0, 1},
-    {"DOCS", 1, 2},
-    {"docs", 1, 2},
-    {"DOCS\\SUB", 1, 3},
-    {"\\DOCS\\SUB", 1, 3},
-    {"E:\\DOCS", 1, 2},
-    {"DOCS\\\\SUB", 1, 2},
-    {"\\\\DOCS", 1, 1},
-    {"DOCS\\..\\DOCS", 1, 2},
-    {"DOCS\\SUB\\..\\..", 1, 1},
-    {"DOCS\\SUB\\..\\..\\..", 0, 1},
-    {"MISSING", 0, 1},
-    {"A.TXT", 0, 1},
-    {"DOCS\\MISSING\\SUB", 0, 2},
-    {"DOCS\\B.TXT", 0, 2},
-    {"DOC", 0, 1},
+    {"\\", Error::None, 1},
+    {"E:\\", Error::None, 1},
+    {"", Error::None, 1},
+    {".", Error::None, 1},
+    {"..", Error::NotFound, 1},
+    {"DOCS", Error::None, 2},
+    {"docs", Error::None, 2},
+    {"DOCS\\SUB", Error::None, 3},
+    {"\\DOCS\\SUB", Error::None, 3},
+    {"E:\\DOCS", Error::None, 2},
+    {"DOCS\\\\SUB", Error::None, 2},
+    {"\\\\DOCS", Error::None, 1},
+    {"DOCS\\..\\DOCS", Error::None, 2},
+    {"DOCS\\SUB\\..\\..", Error::None, 1},
+    {"DOCS\\SUB\\..\\..\\..", Error::NotFound, 1},
+    {"MISSING", Error::NotFound, 1},
+    {"A.TXT", Error::NotFound, 1},
+    {"DOCS\\MISSING\\SUB", Error::NotFound, 2},
+    {"DOCS\\B.TXT", Error::NotFound, 2},
+    {"DOC", Error::NotFound, 1},
 };
 
 TEST(ChangeDirectory, PathsFromTheRoot) {
@@ -123,7 +128,6 @@ TEST(ChangeDirectory, PathsFromTheRoot) {
     DirectoryPath here = volume->RootPath();
     EXPECT_EQ(volume->ChangeDirectory(&here, c.path), c.result) << c.path;
     EXPECT_EQ(here.Count(), c.count) << c.path;
-    EXPECT_EQ(volume->status, StatusOk) << c.path;
   }
 }
 
@@ -131,24 +135,24 @@ TEST(ChangeDirectory, RelativeToTheCurrentDirectoryUnlessRooted) {
   ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(WALKED_TREE);
   auto volume = MountedVolume(writer.Card());
   DirectoryPath here = volume->RootPath();
-  ASSERT_EQ(volume->ChangeDirectory(&here, "DOCS"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&here, "DOCS"), Error::None);
   EXPECT_EQ(here.Current(), writer.PointerOf("\\DOCS"));
   EXPECT_EQ(ffs2test::Listing(*volume, here.Current()), (Names{"SUB", "B.TXT"}));
-  ASSERT_EQ(volume->ChangeDirectory(&here, "SUB"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&here, "SUB"), Error::None);
   EXPECT_EQ(here.Current(), writer.PointerOf("\\DOCS\\SUB"));
-  EXPECT_EQ(volume->ChangeDirectory(&here, "DOCS"), 0) << "no DOCS inside SUB";
-  ASSERT_EQ(volume->ChangeDirectory(&here, "\\DOCS"), 1);
+  EXPECT_EQ(volume->ChangeDirectory(&here, "DOCS"), Error::NotFound) << "no DOCS inside SUB";
+  ASSERT_EQ(volume->ChangeDirectory(&here, "\\DOCS"), Error::None);
   EXPECT_EQ(here.Count(), 2);
-  ASSERT_EQ(volume->ChangeDirectory(&here, "E:\\"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&here, "E:\\"), Error::None);
   EXPECT_EQ(here.Current(), volume->RootDirectory());
 }
 
 TEST(ChangeDirectory, APathIsAValueTheCallerKeeps) {
   auto volume = MountedVolume(WALKED_TREE);
   DirectoryPath docs = volume->RootPath();
-  ASSERT_EQ(volume->ChangeDirectory(&docs, "DOCS"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&docs, "DOCS"), Error::None);
   DirectoryPath sub = docs;
-  ASSERT_EQ(volume->ChangeDirectory(&sub, "SUB"), 1);
+  ASSERT_EQ(volume->ChangeDirectory(&sub, "SUB"), Error::None);
   EXPECT_EQ(sub.Count(), 3);
   EXPECT_EQ(docs.Count(), 2);
   EXPECT_EQ(ffs2test::Listing(*volume, docs.Current()), (Names{"SUB", "B.TXT"}));
@@ -168,31 +172,39 @@ TEST(ChangeDirectory, ThePathHoldsTwoHundredSixtySixLevels) {
   }
   auto volume = MountedVolume(image);
   DirectoryPath here = volume->RootPath();
-  EXPECT_EQ(volume->ChangeDirectory(&here, walk.c_str()), 0);
+  EXPECT_EQ(volume->ChangeDirectory(&here, walk.c_str()), Error::NoMemory);
   EXPECT_EQ(here.Count(), PATH_LIMIT);
-  EXPECT_EQ(volume->status, StatusNoMemory);
 }
 
 struct FindCase {
   const char* startIn;
   const char* path;
   const char* found;  // writer path, or null for none
-  uint32_t status;
+  Error error;
 };
 
+// The file entry a lookup finds, or none; `*error`, when asked for, how it ended.
+EntryPointer Find(Ffs2Volume& volume, const DirectoryPath& from, const char* path,
+                  Error* error = nullptr) {
+  EntryPointer found = NO_ENTRY;
+  const Error ended = volume.FindFile(from, path, &found);
+  if (error != nullptr) *error = ended;
+  return found;
+}
+
 const FindCase FIND_CASES[] = {
-    {"", "A.TXT", "\\A.TXT", StatusOk},
-    {"", "C", "\\C", StatusOk},
-    {"", "DOCS\\B.TXT", "\\DOCS\\B.TXT", StatusOk},
-    {"DOCS", "B.TXT", "\\DOCS\\B.TXT", StatusOk},
-    {"DOCS", "\\A.TXT", "\\A.TXT", StatusOk},
-    {"DOCS", "E:\\A.TXT", "\\A.TXT", StatusOk},
-    {"DOCS", "..\\C", "\\C", StatusOk},
-    {"", "B.TXT", nullptr, StatusOk},
-    {"", "DOCS", nullptr, StatusOk},
-    {"", "A", nullptr, StatusOk},
-    {"", "a.txt", nullptr, StatusOk},
-    {"", "MISSING\\A.TXT", nullptr, StatusNotFound},
+    {"", "A.TXT", "\\A.TXT", Error::None},
+    {"", "C", "\\C", Error::None},
+    {"", "DOCS\\B.TXT", "\\DOCS\\B.TXT", Error::None},
+    {"DOCS", "B.TXT", "\\DOCS\\B.TXT", Error::None},
+    {"DOCS", "\\A.TXT", "\\A.TXT", Error::None},
+    {"DOCS", "E:\\A.TXT", "\\A.TXT", Error::None},
+    {"DOCS", "..\\C", "\\C", Error::None},
+    {"", "B.TXT", nullptr, Error::NotFound},
+    {"", "DOCS", nullptr, Error::NotFound},
+    {"", "A", nullptr, Error::NotFound},
+    {"", "a.txt", nullptr, Error::NotFound},
+    {"", "MISSING\\A.TXT", nullptr, Error::NotFound},
 };
 
 TEST(FindFile, FilesByPathFromTheDirectoryGiven) {
@@ -200,10 +212,11 @@ TEST(FindFile, FilesByPathFromTheDirectoryGiven) {
   for (const FindCase& c : FIND_CASES) {
     auto volume = MountedVolume(writer.Card());
     DirectoryPath here = volume->RootPath();
-    ASSERT_EQ(volume->ChangeDirectory(&here, c.startIn), 1);
+    ASSERT_EQ(volume->ChangeDirectory(&here, c.startIn), Error::None);
     const EntryPointer expected = c.found ? writer.PointerOf(c.found) : NO_ENTRY;
-    EXPECT_EQ(volume->FindFile(here, c.path), expected) << c.startIn << " / " << c.path;
-    EXPECT_EQ(volume->status, c.status) << c.path;
+    Error error = Error::None;
+    EXPECT_EQ(Find(*volume, here, c.path, &error), expected) << c.startIn << " / " << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
   }
 }
 
@@ -211,16 +224,17 @@ TEST(FindFile, DeletedAndReplacedFiles) {
   ffs2test::ImageWriter writer = ffs2test::ImageScript::Writer(
       WALKED_TREE + "file \\A.TXT\ndelete \\C\nreplace \\DOCS\\B.TXT \\DOCS\\X.Y\n");
   auto volume = MountedVolume(writer.Card());
-  EXPECT_EQ(volume->FindFile(volume->RootPath(), "C"), NO_ENTRY) << "deleted";
-  EXPECT_EQ(volume->FindFile(volume->RootPath(), "DOCS\\B.TXT"), NO_ENTRY)
+  EXPECT_EQ(Find(*volume, volume->RootPath(), "C"), NO_ENTRY) << "deleted";
+  EXPECT_EQ(Find(*volume, volume->RootPath(), "DOCS\\B.TXT"), NO_ENTRY)
       << "replaced under another name";
-  EXPECT_EQ(volume->FindFile(volume->RootPath(), "DOCS\\X.Y"), writer.PointerOf("\\DOCS\\X.Y"));
+  EXPECT_EQ(Find(*volume, volume->RootPath(), "DOCS\\X.Y"), writer.PointerOf("\\DOCS\\X.Y"));
   // Two entries of one name: the first in chain order.
   DirectoryCursor cursor;
   DirectoryEntry entry;
-  ASSERT_EQ(volume->FirstEntry(volume->RootDirectory(), &cursor, &entry), 1);
-  ASSERT_EQ(volume->NextEntry(&cursor, &entry), 1);
-  EXPECT_EQ(volume->FindFile(volume->RootPath(), "A.TXT"), cursor.pointer);
+  ASSERT_EQ(volume->FirstEntry(volume->RootDirectory(), &cursor, &entry), Error::None);
+  ASSERT_EQ(volume->NextEntry(&cursor, &entry), Error::None);
+  ASSERT_TRUE(cursor.AtEntry());
+  EXPECT_EQ(Find(*volume, volume->RootPath(), "A.TXT"), cursor.pointer);
 }
 
 }  // namespace

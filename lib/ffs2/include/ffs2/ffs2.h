@@ -1,6 +1,6 @@
 // The FFS2 library as its users see it: a volume over the media it is handed, the entries
 // a walk yields, the counts of the check, and the format of an empty volume. The library
-// never prints, asks or ends the run: what went wrong is left in the volume's status.
+// never prints, asks or ends the run: every operation returns what went wrong (ffs2::Error).
 #pragma once
 
 #include "ffs2/cardpath.h"
@@ -10,8 +10,8 @@
 #include "ffs2/entryname.h"
 #include "ffs2/entrypointer.h"
 #include "ffs2/entrystatus.h"
+#include "ffs2/error.h"
 #include "ffs2/ffs2media.h"
-#include "ffs2/ffs2status.h"
 #include "ffs2/ffs2volume.h"
 #include "ffs2/formatwriters.h"
 #include "ffs2/listingwalk.h"

@@ -28,6 +28,8 @@ struct ListingCounts {
   uint16_t files = 0;  // every file entry, with or without its details
 };
 
-ListingCounts WalkListing(Ffs2Volume& volume, EntryPointer directory, ListingReceiver& receiver);
+// The counts of what was handed on; the error that ended the walk early, if one did.
+Error WalkListing(Ffs2Volume& volume, EntryPointer directory, ListingReceiver& receiver,
+                  ListingCounts* counts);
 
 }  // namespace ffs2

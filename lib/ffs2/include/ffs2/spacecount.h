@@ -17,11 +17,12 @@ struct SpaceCounters {
 };
 
 // From the entry at `pointer` (none: the root) along its chain, into every directory and
-// file in force. The result is that of the chain's last step: 0 when a read failed. An
+// file in force. ReadFailed when the chain's last step was a failed read; else
+// BadStructure when a structure error ended a chain on the way (the counts stand). An
 // entry met a second time, or directories nested deeper than the path limit, end the
-// walk like an invalid entry does.
-uint16_t CountTree(Ffs2Volume& volume, EntryPointer pointer, SpaceCounters* counters);
+// walk like an invalid entry does; so does a failed read after a structure error.
+Error CountTree(Ffs2Volume& volume, EntryPointer pointer, SpaceCounters* counters);
 // The chain of file information entries from `pointer`.
-uint16_t CountFileChain(Ffs2Volume& volume, EntryPointer pointer, SpaceCounters* counters);
+Error CountFileChain(Ffs2Volume& volume, EntryPointer pointer, SpaceCounters* counters);
 
 }  // namespace ffs2

@@ -1,0 +1,58 @@
+// The writes the block map made while it remembers structures, in order, for the indexes
+// above it that hold what earlier reads found: each reads on from where it stopped before
+// it answers, so nothing below has to call up into them. A reader that fell further behind
+// than the log keeps forgets what it holds.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+
+#include "ffs2/directoryentry.h"
+
+namespace ffs2 {
+
+struct LoggedWrite {
+  // The longest write whose bytes are kept: a directory entry. Longer writes are file data
+  // or made by hand, and no index compares them with what it read.
+  static constexpr uint32_t DATA_KEPT = DirectoryEntry::SIZE;
+
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  bool succeeded = false;
+  uint8_t data[DATA_KEPT] = {};
+
+  // The bytes written, or null for a write longer than DATA_KEPT.
+  const uint8_t* Data() const { return length <= DATA_KEPT ? data : nullptr; }
+};
+
+class WriteLog {
+ public:
+  // Writes kept at most: far more than one operation makes.
+  static constexpr size_t MAX_KEPT = 16384;
+  using Position = uint64_t;
+
+  void Add(uint32_t offset, uint32_t length, const void* data, bool succeeded) {
+    LoggedWrite write;
+    write.offset = offset;
+    write.length = length;
+    write.succeeded = succeeded;
+    if (length <= LoggedWrite::DATA_KEPT) std::memcpy(write.data, data, length);
+    writes_.push_back(write);
+    if (writes_.size() > MAX_KEPT) {
+      writes_.pop_front();
+      ++first_;
+    }
+  }
+  // Where the next write will stand.
+  Position End() const { return first_ + writes_.size(); }
+  // False when writes from `from` on are no longer kept.
+  bool Holds(Position from) const { return from >= first_; }
+  const LoggedWrite& At(Position position) const { return writes_[position - first_]; }
+
+ private:
+  std::deque<LoggedWrite> writes_;
+  Position first_ = 0;
+};
+
+}  // namespace ffs2
