@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "alignedbytes.h"
 #include "imagepages.h"
 
 namespace cardbay {
@@ -42,8 +43,6 @@ class ImageFile {
   static constexpr uint32_t kLongestKeptRange = 16 * 1024;
   // Pages kept at most: 4 MiB, whatever the card's size.
   static constexpr uint32_t kPagesKept = 1024;
-  // How far beyond a long transfer the system is asked to read the file early.
-  static constexpr uint32_t kReadAhead = 4 * 1024 * 1024;
 
   ImageFile();
   ~ImageFile();
@@ -60,11 +59,21 @@ class ImageFile {
   // Each is false when the range is not in the image or the file cannot give or take all
   // of it (an image shortened by another process, a full disk).
   bool ReadAt(uint32_t offset, uint8_t* data, uint32_t length);
+  // As ReadAt, but keeps no page it reads: for a pass over the card that does not come
+  // back, which would only push out the pages worth keeping.
+  bool ReadAtOnce(uint32_t offset, uint8_t* data, uint32_t length);
   // Overwrites the range with `data`.
   bool WriteAt(uint32_t offset, const uint8_t* data, uint32_t length);
   // Hands [offset, offset + length) to `change` piece by piece, in order, writing back
   // what it changed. False as soon as a piece cannot be read or written back.
   bool Change(uint32_t offset, uint32_t length, const PieceChange& change);
+
+  // Reads of `length` bytes at `offset`, `offset + stride`, ... (`count` of them) follow,
+  // in that order. When the file's first page is not in memory, the system is asked for
+  // all their pages at once, so that the disk reads them together instead of one after
+  // another as each read waits; when it is, nothing is done. Sequential reads need no
+  // such word: the system reads ahead of them by itself.
+  void ExpectSpacedReads(uint32_t offset, uint32_t length, uint32_t stride, uint32_t count);
 
   // Takes the exclusive lock without waiting; false when another process holds it. The
   // lock lasts until Unlock, Close or the end of the process. Taking and releasing it
@@ -113,9 +122,6 @@ class ImageFile {
   bool Usable();
   // A failure that no transfer has shown yet is reported on standard error.
   void ReportUnshownFailure();
-  // Long transfers go through the card in order (raw transfers, file data): the stretch
-  // after one is asked for early, so that the disk reads it while the caller works.
-  void ReadAheadOf(uint32_t offset, uint32_t length);
   uint8_t* Piece();
 
   // The system's part: all of the range or false; a read past the end of the file fails.
@@ -129,16 +135,18 @@ class ImageFile {
   bool FileReaches(uint64_t end);
   // A hint that [offset, offset + length) will be read soon; nothing when unsupported.
   void ExpectReads(uint64_t offset, uint64_t length);
+  // Whether the byte at `offset` can be read without waiting for the disk; true when the
+  // system cannot tell.
+  bool InMemory(uint64_t offset);
 
   std::string path_;
   intptr_t handle_ = -1;
   intptr_t lockHandle_ = -1;
   uint32_t size_ = 0;
-  uint64_t readAheadTo_ = 0;  // the end of the stretch last asked for early
   bool failed_ = false;
   bool failureShown_ = false;  // a transfer has failed because of it
   ImagePages pages_;
-  std::unique_ptr<uint8_t[]> piece_;
+  AlignedBytes piece_;
 };
 
 }  // namespace cardbay
