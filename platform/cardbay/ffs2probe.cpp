@@ -36,15 +36,10 @@ bool BlockHoldsBootRecord(const CardReader& read, uint32_t start, uint32_t block
 
 }  // namespace
 
-bool HoldsFfs2BootRecord(const CardReader& read, uint32_t mediaSize, uint32_t blockSize,
-                         const SpacedReads& expect) {
+bool HoldsFfs2BootRecord(const CardReader& read, uint32_t mediaSize, uint32_t blockSize) {
   if (blockSize < kTrailerSize + kEntrySize) return false;
   uint32_t blocks = mediaSize / blockSize;
   for (uint32_t block = 0; block < blocks; ++block) {
-    // A formatted card mostly has its record in block 0; only past it are the other
-    // trailers worth announcing.
-    if (block == 1 && expect)
-      expect(2 * blockSize - kTrailerSize, kTrailerSize, blockSize, blocks - 1);
     if (BlockHoldsBootRecord(read, block * blockSize, blockSize)) return true;
   }
   return false;

@@ -136,12 +136,7 @@ bool ImageFile::FileReaches(uint64_t end) {
   return fstat(static_cast<int>(handle_), &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
 }
 
-void ImageFile::ExpectReads(uint64_t offset, uint64_t length) {
-  posix_fadvise(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(length),
-                POSIX_FADV_WILLNEED);
-}
-
-bool ImageFile::InMemory(uint64_t offset) {
+bool ImageFile::InMemory(uint32_t offset) {
 #ifdef RWF_NOWAIT
   uint8_t byte;
   iovec into = {&byte, 1};

@@ -144,10 +144,8 @@ bool ImageFile::FileReaches(uint64_t end) {
   return GetFileSizeEx(AsHandle(handle_), &length) && static_cast<uint64_t>(length.QuadPart) >= end;
 }
 
-// Nothing is asked for early here.
-void ImageFile::ExpectReads(uint64_t, uint64_t) {}
-
-bool ImageFile::InMemory(uint64_t) {
+// The system does not tell.
+bool ImageFile::InMemory(uint32_t) {
   return true;
 }
 

@@ -94,24 +94,6 @@ bool ImageFile::ReadAtOnce(uint32_t offset, uint8_t* data, uint32_t length) {
   return WriteOutHeldIn(offset, length) && ReadFromFile(offset, data, length);
 }
 
-void ImageFile::ExpectSpacedReads(uint32_t offset, uint32_t length, uint32_t stride,
-                                  uint32_t count) {
-  if (handle_ == -1 || count == 0 || length == 0 || !InImage(offset, length) || InMemory(offset)) {
-    return;
-  }
-  uint64_t askedTo = 0;  // the end of the pages asked for so far
-  for (uint64_t k = 0; k < count; ++k) {
-    uint64_t from = offset + k * stride;
-    uint64_t to = from + length;
-    if (to > size_) break;
-    from = std::max(from / kPage * kPage, askedTo);
-    to = std::min<uint64_t>((to + kPage - 1) / kPage * kPage, size_);
-    if (from >= to) continue;
-    ExpectReads(from, to - from);
-    askedTo = to;
-  }
-}
-
 bool ImageFile::WriteAt(uint32_t offset, const uint8_t* data, uint32_t length) {
   if (!InImage(offset, length)) return false;
   if (length == 0) return true;

@@ -68,19 +68,19 @@ class ImageFile {
   // what it changed. False as soon as a piece cannot be read or written back.
   bool Change(uint32_t offset, uint32_t length, const PieceChange& change);
 
-  // Reads of `length` bytes at `offset`, `offset + stride`, ... (`count` of them) follow,
-  // in that order. When the file's first page is not in memory, the system is asked for
-  // all their pages at once, so that the disk reads them together instead of one after
-  // another as each read waits; when it is, nothing is done. Sequential reads need no
-  // such word: the system reads ahead of them by itself.
-  void ExpectSpacedReads(uint32_t offset, uint32_t length, uint32_t stride, uint32_t count);
-
   // Takes the exclusive lock without waiting; false when another process holds it. The
   // lock lasts until Unlock, Close or the end of the process. Taking and releasing it
   // drops the kept pages: without it, another process may write the image.
   bool Lock();
   void Unlock();
   bool Locked() const { return lockHandle_ != -1; }
+
+  // Whether the byte at `offset` can be read without waiting for the disk; true when the
+  // system cannot tell. Reads of the file are left to the system's own read-ahead, which
+  // follows sequential reads by itself: asking for the next megabytes early made a cold
+  // read of the whole card several times slower.
+  bool InMemory(uint32_t offset);
+  uint32_t Size() const { return size_; }
 
   // Pages kept now (for tests).
   uint32_t PagesKept() const { return pages_.Kept(); }
@@ -133,11 +133,6 @@ class ImageFile {
   static bool WriteToHandle(intptr_t handle, uint64_t offset, const uint8_t* data, uint32_t length);
   // Whether the file still holds [0, end): another process may have shortened it.
   bool FileReaches(uint64_t end);
-  // A hint that [offset, offset + length) will be read soon; nothing when unsupported.
-  void ExpectReads(uint64_t offset, uint64_t length);
-  // Whether the byte at `offset` can be read without waiting for the disk; true when the
-  // system cannot tell.
-  bool InMemory(uint64_t offset);
 
   std::string path_;
   intptr_t handle_ = -1;
