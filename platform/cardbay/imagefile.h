@@ -5,7 +5,9 @@
 // file that another process shortens or a disk that fills up makes a call fail instead of
 // raising a signal. While this process holds the lock, no other writes the image, so pages
 // read then are kept (a bounded number) to spare reads of the bytes that small writes
-// change.
+// change. Long reads are left to the system's own read-ahead, which follows a sequential
+// reader by itself: asking it for the next megabytes early made a cold read of the whole
+// card several times slower.
 //
 // Writes reach the file in the order made, so a process ended at any moment leaves the
 // image as the card was at one moment. Most writes of a file system are a few bytes, often
@@ -21,7 +23,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "alignedbytes.h"
@@ -76,9 +77,7 @@ class ImageFile {
   bool Locked() const { return lockHandle_ != -1; }
 
   // Whether the byte at `offset` can be read without waiting for the disk; true when the
-  // system cannot tell. Reads of the file are left to the system's own read-ahead, which
-  // follows sequential reads by itself: asking for the next megabytes early made a cold
-  // read of the whole card several times slower.
+  // system cannot tell.
   bool InMemory(uint32_t offset);
   uint32_t Size() const { return size_; }
 
