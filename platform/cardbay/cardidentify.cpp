@@ -1,6 +1,7 @@
 #include "cardgeometry.h"
 #include "ffs2probe.h"
 #include "identifydata.h"
+#include "imagepass.h"
 
 namespace cardbay {
 
@@ -12,8 +13,9 @@ IdentifyData CardIdentifyData(Bay& bay, uint16_t socket) {
     case CardKind::Sram: return SramIdentifyData(card.size);
     case CardKind::Flash: {
       ImageFile& image = bay.Runtime(socket).image;
-      CardReader read = [&image](uint32_t offset, uint32_t length, uint8_t* data) {
-        return image.ReadAt(offset, data, length);
+      ImagePass pass(image, !image.InMemory(0));
+      CardReader read = [&pass](uint32_t offset, uint32_t length, uint8_t* data) {
+        return pass.Read(offset, data, length);
       };
       bool ffs2 = HoldsFfs2BootRecord(read, card.size, card.eraseBlock);
       return FlashIdentifyData(card.size, card.eraseBlock, ffs2 ? PARTITION_FFS2 : PARTITION_NONE);

@@ -20,25 +20,28 @@ bool TransferAllowed(Bay& bay, uint16_t socket, uint32_t offset, uint32_t length
          RangeOnCard(bay.Socket(socket).size, offset, length);
 }
 
-// Programs `length` bytes the FLASH way, eight at a time: each bit of `wanted` can only
-// clear the bit stored. Whether a stored bit changed: a write that clears nothing need
-// not reach the file.
+// Programs `length` bytes the FLASH way: each bit of `wanted` can only clear the bit
+// stored. Whether a stored bit changed: a write that clears nothing need not reach the
+// file. Sixteen bytes at a time as one vector (the compiler's vector extension, which
+// both of our compilers have): a raw transfer passes every byte of the card through here.
 bool AndInto(uint8_t* stored, const uint8_t* wanted, uint32_t length) {
-  uint64_t cleared = 0;
+  using Lanes = uint64_t __attribute__((vector_size(16)));
+  Lanes cleared = {0, 0};
   uint32_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint64_t word, mask;
-    std::memcpy(&word, stored + i, 8);
-    std::memcpy(&mask, wanted + i, 8);
+  for (; i + sizeof(Lanes) <= length; i += sizeof(Lanes)) {
+    Lanes word, mask;
+    std::memcpy(&word, stored + i, sizeof word);
+    std::memcpy(&mask, wanted + i, sizeof mask);
     cleared |= word & ~mask;
     word &= mask;
-    std::memcpy(stored + i, &word, 8);
+    std::memcpy(stored + i, &word, sizeof word);
   }
+  uint64_t any = cleared[0] | cleared[1];
   for (; i < length; ++i) {
-    cleared |= stored[i] & static_cast<uint8_t>(~wanted[i]);
+    any |= stored[i] & static_cast<uint8_t>(~wanted[i]);
     stored[i] &= wanted[i];
   }
-  return cleared != 0;
+  return any != 0;
 }
 
 // Counts a successful transfer; the card is pulled once removed_after of them are done.

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,7 +110,6 @@ void ImageFile::Close() {
   if (handle_ != -1) close(static_cast<int>(handle_));
   handle_ = -1;
   size_ = 0;
-  readAheadTo_ = 0;
   pages_.Clear();
 }
 
@@ -136,9 +136,17 @@ bool ImageFile::FileReaches(uint64_t end) {
   return fstat(static_cast<int>(handle_), &info) == 0 && static_cast<uint64_t>(info.st_size) >= end;
 }
 
-void ImageFile::ExpectReads(uint64_t offset, uint64_t length) {
-  posix_fadvise(static_cast<int>(handle_), static_cast<off_t>(offset), static_cast<off_t>(length),
-                POSIX_FADV_WILLNEED);
+bool ImageFile::InMemory(uint32_t offset) {
+#ifdef RWF_NOWAIT
+  uint8_t byte;
+  iovec into = {&byte, 1};
+  ssize_t done =
+      preadv2(static_cast<int>(handle_), &into, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+  return done >= 0 || errno != EAGAIN;
+#else
+  (void)offset;
+  return true;
+#endif
 }
 
 bool ImageFile::Lock() {

@@ -117,7 +117,6 @@ void ImageFile::Close() {
   if (handle_ != -1) CloseHandle(AsHandle(handle_));
   handle_ = -1;
   size_ = 0;
-  readAheadTo_ = 0;
   pages_.Clear();
 }
 
@@ -145,8 +144,10 @@ bool ImageFile::FileReaches(uint64_t end) {
   return GetFileSizeEx(AsHandle(handle_), &length) && static_cast<uint64_t>(length.QuadPart) >= end;
 }
 
-// The system reads ahead of sequential reads by itself.
-void ImageFile::ExpectReads(uint64_t, uint64_t) {}
+// The system does not tell.
+bool ImageFile::InMemory(uint32_t) {
+  return true;
+}
 
 bool ImageFile::Lock() {
   if (lockHandle_ != -1) return true;

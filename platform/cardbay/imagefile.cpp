@@ -58,7 +58,7 @@ void ImageFile::WriteOutHeldBack() {
 }
 
 uint8_t* ImageFile::Piece() {
-  if (!piece_) piece_.reset(new uint8_t[kPieceSize]);
+  if (!piece_) piece_ = AlignedBytes(kPieceSize);
   return piece_.get();
 }
 
@@ -81,13 +81,17 @@ bool ImageFile::ReadAt(uint32_t offset, uint8_t* data, uint32_t length) {
   if (!Usable()) return false;
   // Pages are kept only under the lock; the file holds every write made but the one held
   // back, so a long read takes the bytes from it directly.
-  if (!Locked() || length > kLongestKeptRange) {
-    if (length > kLongestKeptRange) ReadAheadOf(offset, length);
-    return WriteOutHeldIn(offset, length) && ReadFromFile(offset, data, length);
-  }
+  if (!Locked() || length > kLongestKeptRange) return ReadAtOnce(offset, data, length);
   if (!GatherKept(offset, length)) return false;
   std::memcpy(data, Piece(), length);
   return true;
+}
+
+bool ImageFile::ReadAtOnce(uint32_t offset, uint8_t* data, uint32_t length) {
+  if (!InImage(offset, length)) return false;
+  if (length == 0) return true;
+  if (!Usable()) return false;
+  return WriteOutHeldIn(offset, length) && ReadFromFile(offset, data, length);
 }
 
 bool ImageFile::WriteAt(uint32_t offset, const uint8_t* data, uint32_t length) {
@@ -111,7 +115,6 @@ bool ImageFile::Change(uint32_t offset, uint32_t length, const PieceChange& chan
   if (!InImage(offset, length)) return false;
   if (!Usable()) return false;
   uint8_t* piece = Piece();
-  if (length > kLongestKeptRange) ReadAheadOf(offset, length);
   for (uint32_t done = 0; done < length;) {
     uint32_t part = std::min(length - done, kPieceSize);
     uint32_t at = offset + done;
@@ -238,16 +241,6 @@ void ImageFile::RefreshKept(uint32_t offset, const uint8_t* data, uint32_t lengt
         std::min<uint64_t>(uint64_t{offset} + length, uint64_t{page + 1} * kPage));
     std::memcpy(kept + (from - page * kPage), data + (from - offset), to - from);
   }
-}
-
-void ImageFile::ReadAheadOf(uint32_t offset, uint32_t length) {
-  uint64_t end = uint64_t{offset} + length;
-  // Enough asked for already, or a transfer far behind the stretch (not in order).
-  if (end <= readAheadTo_ && readAheadTo_ - end >= kReadAhead / 2) return;
-  uint64_t from = std::max(end, readAheadTo_);
-  uint64_t to = std::min<uint64_t>(size_, end + kReadAhead);
-  if (from < to) ExpectReads(from, to - from);
-  readAheadTo_ = to;
 }
 
 void ImageFile::ForgetKept(uint32_t offset, uint32_t length) {

@@ -5,7 +5,9 @@
 // file that another process shortens or a disk that fills up makes a call fail instead of
 // raising a signal. While this process holds the lock, no other writes the image, so pages
 // read then are kept (a bounded number) to spare reads of the bytes that small writes
-// change.
+// change. Long reads are left to the system's own read-ahead, which follows a sequential
+// reader by itself: asking it for the next megabytes early made a cold read of the whole
+// card several times slower.
 //
 // Writes reach the file in the order made, so a process ended at any moment leaves the
 // image as the card was at one moment. Most writes of a file system are a few bytes, often
@@ -21,9 +23,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
+#include "alignedbytes.h"
 #include "imagepages.h"
 
 namespace cardbay {
@@ -42,8 +44,6 @@ class ImageFile {
   static constexpr uint32_t kLongestKeptRange = 16 * 1024;
   // Pages kept at most: 4 MiB, whatever the card's size.
   static constexpr uint32_t kPagesKept = 1024;
-  // How far beyond a long transfer the system is asked to read the file early.
-  static constexpr uint32_t kReadAhead = 4 * 1024 * 1024;
 
   ImageFile();
   ~ImageFile();
@@ -60,6 +60,9 @@ class ImageFile {
   // Each is false when the range is not in the image or the file cannot give or take all
   // of it (an image shortened by another process, a full disk).
   bool ReadAt(uint32_t offset, uint8_t* data, uint32_t length);
+  // As ReadAt, but keeps no page it reads: for a pass over the card that does not come
+  // back, which would only push out the pages worth keeping.
+  bool ReadAtOnce(uint32_t offset, uint8_t* data, uint32_t length);
   // Overwrites the range with `data`.
   bool WriteAt(uint32_t offset, const uint8_t* data, uint32_t length);
   // Hands [offset, offset + length) to `change` piece by piece, in order, writing back
@@ -72,6 +75,11 @@ class ImageFile {
   bool Lock();
   void Unlock();
   bool Locked() const { return lockHandle_ != -1; }
+
+  // Whether the byte at `offset` can be read without waiting for the disk; true when the
+  // system cannot tell.
+  bool InMemory(uint32_t offset);
+  uint32_t Size() const { return size_; }
 
   // Pages kept now (for tests).
   uint32_t PagesKept() const { return pages_.Kept(); }
@@ -113,9 +121,6 @@ class ImageFile {
   bool Usable();
   // A failure that no transfer has shown yet is reported on standard error.
   void ReportUnshownFailure();
-  // Long transfers go through the card in order (raw transfers, file data): the stretch
-  // after one is asked for early, so that the disk reads it while the caller works.
-  void ReadAheadOf(uint32_t offset, uint32_t length);
   uint8_t* Piece();
 
   // The system's part: all of the range or false; a read past the end of the file fails.
@@ -127,18 +132,15 @@ class ImageFile {
   static bool WriteToHandle(intptr_t handle, uint64_t offset, const uint8_t* data, uint32_t length);
   // Whether the file still holds [0, end): another process may have shortened it.
   bool FileReaches(uint64_t end);
-  // A hint that [offset, offset + length) will be read soon; nothing when unsupported.
-  void ExpectReads(uint64_t offset, uint64_t length);
 
   std::string path_;
   intptr_t handle_ = -1;
   intptr_t lockHandle_ = -1;
   uint32_t size_ = 0;
-  uint64_t readAheadTo_ = 0;  // the end of the stretch last asked for early
   bool failed_ = false;
   bool failureShown_ = false;  // a transfer has failed because of it
   ImagePages pages_;
-  std::unique_ptr<uint8_t[]> piece_;
+  AlignedBytes piece_;
 };
 
 }  // namespace cardbay

@@ -20,7 +20,7 @@ uint8_t* ImagePages::Peek(uint32_t page) {
 
 uint8_t* ImagePages::Keep(uint32_t page) {
   if (uint8_t* kept = Find(page)) return kept;
-  if (!bytes_) bytes_.reset(new uint8_t[size_t{slotCount_} * kPageSize]);
+  if (!bytes_) bytes_ = AlignedBytes(size_t{slotCount_} * kPageSize);
   uint32_t slot;
   if (unusedFrom_ < slotCount_) {
     slot = unusedFrom_++;

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
+
+#include "alignedbytes.h"
 
 namespace cardbay {
 
@@ -46,7 +47,7 @@ class ImagePages {
   uint32_t slotCount_;
   // Made at the first page kept and never cleared: a slot's memory is touched only when
   // a page is first put there.
-  std::unique_ptr<uint8_t[]> bytes_;
+  AlignedBytes bytes_;
   std::vector<Slot> slots_;
   std::unordered_map<uint32_t, uint32_t> slotOfPage_;
   uint32_t newest_ = kNone;

@@ -188,6 +188,24 @@ TEST_F(ImageFileTest, PagesAreKeptOnlyUnderTheLockAndTakingItReadsAnotherWriterA
   EXPECT_EQ(back, (std::vector<uint8_t>{0x55, 0x66, 0x77, 0x88}));
 }
 
+TEST_F(ImageFileTest, AReadOnceKeepsNoPageAndReadsWhatTheFileHolds) {
+  ASSERT_TRUE(image_.Lock());
+  uint8_t byte;
+  ASSERT_TRUE(image_.ReadAt(3 * KEPT_PAGE, &byte, 1));
+  ASSERT_EQ(image_.PagesKept(), 1u);
+  std::vector<uint8_t> data = DistinctBytes(20, 9);
+  ASSERT_TRUE(image_.WriteAt(3 * KEPT_PAGE + 5, data.data(), 20)) << "into the kept page";
+  ASSERT_TRUE(image_.WriteAt(7 * KEPT_PAGE - 10, data.data(), 20)) << "across two pages not kept";
+
+  std::vector<uint8_t> back(20, 0);
+  ASSERT_TRUE(image_.ReadAtOnce(3 * KEPT_PAGE + 5, back.data(), 20));
+  EXPECT_EQ(back, data);
+  ASSERT_TRUE(image_.ReadAtOnce(7 * KEPT_PAGE - 10, back.data(), 20));
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(image_.PagesKept(), 1u) << "the pages read once are not kept";
+  EXPECT_FALSE(image_.ReadAtOnce(IMAGE_SIZE - 1, back.data(), 2)) << "beyond the image";
+}
+
 TEST_F(ImageFileTest, AShortenedFileFailsTransfersBeyondItsEndAndDoesNotGrowAgain) {
   ASSERT_TRUE(image_.Lock());
   std::vector<uint8_t> back(2 * PIECE, 0);
@@ -328,6 +346,12 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(std::string(back.begin() + 2 * KEPT_PAGE + 100,
                                              back.begin() + 2 * KEPT_PAGE + 103),
                                  "CDE");
+                     }},
+        WriteOutCase{"AReadOnceOverIt",
+                     [](ImageFile& image, const std::string&) {
+                       uint8_t back[3];
+                       ASSERT_TRUE(image.ReadAtOnce(2 * KEPT_PAGE + 100, back, 3));
+                       EXPECT_EQ(std::string(back, back + 3), "CDE");
                      }},
         WriteOutCase{"ItsPageGivenUp",
                      [](ImageFile& image, const std::string&) {

@@ -137,6 +137,13 @@ std::vector<uint8_t> WideData() {
   return bytes;
 }
 
+// Erased bytes but one, which has its lowest bit cleared.
+std::vector<uint8_t> OneClearedBit(size_t length, size_t at) {
+  std::vector<uint8_t> bytes(length, 0xFF);
+  bytes[at] = 0xFE;
+  return bytes;
+}
+
 class FlashAcrossPieceEdge : public MemoryTest,
                              public ::testing::WithParamInterface<EdgeProgramCase> {};
 
@@ -192,7 +199,28 @@ INSTANTIATE_TEST_SUITE_P(
                                       1,
                                       {0x30, 0x0F, 0x00, 0x0A}},
                       EdgeProgramCase{
-                          "WideWriteOntoTheErasedCard", {}, WideData(), true, 1, WideData()}),
+                          "WideWriteOntoTheErasedCard", {}, WideData(), true, 1, WideData()},
+                      // Bytes are ANDed sixteen at a time and the rest one by one; a write
+                      // that clears one bit, in either part, of either half of a sixteen,
+                      // reaches the file.
+                      EdgeProgramCase{"OneClearedBitInTheFirstHalfOfASixteen",
+                                      {},
+                                      OneClearedBit(40, 21),
+                                      false,
+                                      1,
+                                      OneClearedBit(40, 21)},
+                      EdgeProgramCase{"OneClearedBitInTheSecondHalfOfASixteen",
+                                      {},
+                                      OneClearedBit(40, 29),
+                                      false,
+                                      1,
+                                      OneClearedBit(40, 29)},
+                      EdgeProgramCase{"OneClearedBitInTheBytesAfterTheSixteens",
+                                      {},
+                                      OneClearedBit(40, 38),
+                                      false,
+                                      1,
+                                      OneClearedBit(40, 38)}),
     [](const ::testing::TestParamInfo<EdgeProgramCase>& info) { return info.param.name; });
 
 TEST_F(MemoryTest, WriteVerifyConcernsFlashOnly) {
