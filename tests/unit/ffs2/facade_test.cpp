@@ -69,8 +69,9 @@ TEST(FacadeMount, ProbeFindsABootRecordOutsideBlockZero) {
   std::vector<uint8_t> image(8 * blockSize, 0xFF);
   MemoryMedia formatter(image);
   ASSERT_EQ(Volume::Format(formatter, static_cast<uint32_t>(image.size()), blockSize), Error::None);
-  std::vector<uint8_t> moved(image.size(), 0xFF);
-  std::memcpy(moved.data() + 2 * blockSize, formatter.Image().data(), blockSize);
+  const std::vector<uint8_t>& formatted = formatter.Image();
+  std::vector<uint8_t> moved(formatted.size(), 0xFF);
+  std::copy(formatted.begin(), formatted.begin() + blockSize, moved.begin() + 2 * blockSize);
   MemoryMedia media(moved);
   uint32_t found = 0;
   EXPECT_EQ(Volume::Probe(media, static_cast<uint32_t>(moved.size()), &found), Error::None);
@@ -296,6 +297,43 @@ TEST(FacadeNames, DotAndDotDotAreNoNewNames) {
     EXPECT_EQ(card->volume.MakeDirectory(path, A_DATE, A_TIME), Error::BadName) << path;
     EXPECT_EQ(card->volume.CreateFile(path, 0, A_DATE, A_TIME), Error::BadName) << path;
   }
+}
+
+// --- Check ---
+
+TEST(FacadeCheck, CountsAsTheCheckCommandDoes) {
+  auto card = FreshCard();
+  ffs2::CheckCounts counts;
+  ASSERT_EQ(card->volume.Check(&counts), Error::None);
+  // A freshly formatted card: the root alone.
+  EXPECT_EQ(counts.fileBytes, 0u);
+  EXPECT_EQ(counts.fileControlBytes, 0u);
+  EXPECT_EQ(counts.directoryBytes, 33u);
+  EXPECT_EQ(counts.allocationBytes, 6u);
+  // One file of 100 bytes in one extent.
+  ASSERT_EQ(card->volume.CreateFile("/ONE", 0x20, A_DATE, A_TIME), Error::None);
+  const std::vector<uint8_t> bytes = Filler(100, 1);
+  ASSERT_EQ(card->volume.Write("/ONE", 0, bytes.data(), 100), Error::None);
+  ASSERT_EQ(card->volume.Check(&counts), Error::None);
+  EXPECT_EQ(counts.fileBytes, 100u);
+  EXPECT_EQ(counts.fileControlBytes, 58u);
+  EXPECT_EQ(counts.directoryBytes, 33u);
+  EXPECT_EQ(counts.allocationBytes, 24u);
+  // Removed, its entry stays on the chain: 6 bytes, nothing else.
+  ASSERT_EQ(card->volume.Remove("/ONE"), Error::None);
+  ASSERT_EQ(card->volume.Check(&counts), Error::None);
+  EXPECT_EQ(counts.fileBytes, 0u);
+  EXPECT_EQ(counts.allocationBytes, 12u);
+}
+
+TEST(FacadeCheck, ALoopIsABadStructure) {
+  const ffs2test::CardImage image = ImageScript::Build(
+      "card 4 512\nformat\ndir \\D\nfile \\A\nset \\A sibling=@\\D status=0x00B7\n");
+  FacadeCard card(image.bytes, image.blockSize);
+  ASSERT_EQ(card.Mount(), Error::None);
+  ffs2::CheckCounts counts;
+  EXPECT_EQ(card.volume.Check(&counts), Error::BadStructure);
+  EXPECT_EQ(counts.directoryBytes, 66u) << "the root and D, each once";
 }
 
 // --- Space ---
