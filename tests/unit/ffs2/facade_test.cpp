@@ -49,7 +49,11 @@ TEST_P(ProbeSizes, FindsTheBlockSizeTheBootRecordStates) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ProbeSizes,
                          ::testing::Values(ProbeCase{4, 512}, ProbeCase{3, 4096},
                                            ProbeCase{16, 8192}, ProbeCase{4, 65536},
-                                           ProbeCase{2, 131072}));
+                                           ProbeCase{2, 131072}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) {
+                           return std::to_string(info.param.blocks) + "x" +
+                                  std::to_string(info.param.blockSize);
+                         });
 
 TEST(FacadeMount, ACardWithoutABootRecordIsNotFfs2) {
   for (uint8_t fill : {uint8_t{0xFF}, uint8_t{0x00}, uint8_t{0x5A}}) {
@@ -151,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ReadRanges,
                                            ReadCase{300, 500, 500},  // the whole third extent
                                            ReadCase{250, 555, 555}, ReadCase{799, 100, 8},
                                            ReadCase{807, 10, 0}, ReadCase{5000, 10, 0},
-                                           ReadCase{17, 0, 0}));
+                                           ReadCase{17, 0, 0}),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) {
+                           return "at" + std::to_string(info.param.offset) + "for" +
+                                  std::to_string(info.param.length);
+                         });
 
 TEST(FacadeRead, AReplacedFileReadsAsItsReplacement) {
   const ImageWriter writer = ImageScript::Writer(WRITTEN_ELSEWHERE);
@@ -191,7 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, Lookups,
                                            LookupCase{"/DOCS/../EMPTY", Error::BadName},
                                            LookupCase{"/./EMPTY", Error::BadName},
                                            LookupCase{"//DOCS//A.TXT/", Error::None},
-                                           LookupCase{"/LONGERTHAN8", Error::NotFound}));
+                                           LookupCase{"/LONGERTHAN8", Error::NotFound}),
+                         [](const ::testing::TestParamInfo<LookupCase>& info) {
+                           std::string name = std::to_string(info.index) + "_";
+                           for (char ch : std::string(info.param.path))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
 
 // --- Creating and appending ---
 
@@ -289,7 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"PLUS+", false}, NameCase{"COMMA,", false}, NameCase{"SEMI;", false},
                       NameCase{"EQ=", false}, NameCase{"BR[", false}, NameCase{"PIPE|", false},
                       NameCase{"QUOTE\"", false}, NameCase{"LT<", false}, NameCase{"COLON:", false},
-                      NameCase{"TAB\t", false}, NameCase{"\xE9T\xE9", true}));
+                      NameCase{"TAB\t", false}, NameCase{"\xE9T\xE9", true}),
+    [](const ::testing::TestParamInfo<NameCase>& info) {
+      return "name" + std::to_string(info.index);
+    });
 
 TEST(FacadeNames, DotAndDotDotAreNoNewNames) {
   auto card = FreshCard();
