@@ -12,6 +12,7 @@
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/formatwriters.h"
+#include "ffs2/spacecount.h"
 #include "volumestate.h"
 
 namespace ffs2 {
@@ -288,6 +289,15 @@ Error Volume::Space(SpaceInfo* space) {
     if (room.freeSpace > EXTENT_OVERHEAD) space->freeBytes += room.freeSpace - EXTENT_OVERHEAD;
   }
   return Error::None;
+}
+
+Error Volume::Check(CheckCounts* counts) {
+  if (const Error error = state_->Begin(); error != Error::None) return error;
+  SpaceCounters counters;
+  const Error error = CountTree(*state_->volume, NO_ENTRY, &counters);
+  *counts = CheckCounts{counters.fileBytes, counters.fileControlBytes, counters.directoryBytes,
+                        counters.allocationBytes};
+  return state_->Outcome(error);
 }
 
 const char* ErrorText(Error error) {

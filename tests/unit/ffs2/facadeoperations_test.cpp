@@ -232,18 +232,42 @@ class NameChanges : public ::testing::TestWithParam<size_t> {};
 std::vector<NameChange> NameCases() {
   return {
       {"remove a file", [](Volume& v) { return v.Remove("/a.txt"); }, Error::None, {"/A.TXT"}, {}},
-      {"remove a directory", [](Volume& v) { return v.Remove("/D/SUB"); }, Error::IsDirectory},
-      {"remove the root", [](Volume& v) { return v.Remove("/"); }, Error::NotPermitted},
-      {"remove a missing file", [](Volume& v) { return v.Remove("/D/NOPE"); }, Error::NotFound},
-      {"remove through a file", [](Volume& v) { return v.Remove("/A.TXT/X"); },
-       Error::NotDirectory},
+      {"remove a directory",
+       [](Volume& v) { return v.Remove("/D/SUB"); },
+       Error::IsDirectory,
+       {},
+       {}},
+      {"remove the root", [](Volume& v) { return v.Remove("/"); }, Error::NotPermitted, {}, {}},
+      {"remove a missing file",
+       [](Volume& v) { return v.Remove("/D/NOPE"); },
+       Error::NotFound,
+       {},
+       {}},
+      {"remove through a file",
+       [](Volume& v) { return v.Remove("/A.TXT/X"); },
+       Error::NotDirectory,
+       {},
+       {}},
       {"rmdir an empty one",
        [](Volume& v) { return v.RemoveDirectory("/D/SUB"); },
        Error::None,
-       {"/D/SUB"}},
-      {"rmdir a full one", [](Volume& v) { return v.RemoveDirectory("/D"); }, Error::NotEmpty},
-      {"rmdir a file", [](Volume& v) { return v.RemoveDirectory("/EMPTY"); }, Error::NotDirectory},
-      {"rmdir the root", [](Volume& v) { return v.RemoveDirectory(""); }, Error::NotPermitted},
+       {"/D/SUB"},
+       {}},
+      {"rmdir a full one",
+       [](Volume& v) { return v.RemoveDirectory("/D"); },
+       Error::NotEmpty,
+       {},
+       {}},
+      {"rmdir a file",
+       [](Volume& v) { return v.RemoveDirectory("/EMPTY"); },
+       Error::NotDirectory,
+       {},
+       {}},
+      {"rmdir the root",
+       [](Volume& v) { return v.RemoveDirectory(""); },
+       Error::NotPermitted,
+       {},
+       {}},
       {"rename in place",
        [](Volume& v) { return v.Rename("/A.TXT", "/Z.TXT"); },
        Error::None,
@@ -267,29 +291,68 @@ std::vector<NameChange> NameCases() {
       {"rename over a file",
        [](Volume& v) { return v.Rename("/D/B", "/A.TXT"); },
        Error::None,
-       {"/D/B"}},
+       {"/D/B"},
+       {}},
       {"rename a directory over an empty one",
        [](Volume& v) { return v.Rename("/D", "/E"); },
        Error::None,
        {"/D", "/D/B", "/D/SUB"},
        {"/E/B", "/E/SUB"}},
-      {"rename over a full directory", [](Volume& v) { return v.Rename("/E", "/D"); },
-       Error::NotEmpty},
-      {"rename a file over a directory", [](Volume& v) { return v.Rename("/A.TXT", "/E"); },
-       Error::IsDirectory},
-      {"rename a directory over a file", [](Volume& v) { return v.Rename("/E", "/A.TXT"); },
-       Error::NotDirectory},
-      {"rename into itself", [](Volume& v) { return v.Rename("/D", "/D/SUB/X"); }, Error::BadName},
-      {"rename over its own child", [](Volume& v) { return v.Rename("/D", "/D/SUB"); },
-       Error::BadName},
-      {"rename to a bad name", [](Volume& v) { return v.Rename("/A.TXT", "/A.TEXT"); },
-       Error::BadName},
-      {"rename to itself", [](Volume& v) { return v.Rename("/A.TXT", "/a.txt"); }, Error::None},
-      {"rename the root", [](Volume& v) { return v.Rename("/", "/R"); }, Error::NotPermitted},
-      {"rename onto the root", [](Volume& v) { return v.Rename("/E", "/"); }, Error::NotPermitted},
-      {"rename a missing one", [](Volume& v) { return v.Rename("/NOPE", "/X"); }, Error::NotFound},
-      {"rename into a missing directory", [](Volume& v) { return v.Rename("/A.TXT", "/N/X"); },
-       Error::NotFound},
+      {"rename over a full directory",
+       [](Volume& v) { return v.Rename("/E", "/D"); },
+       Error::NotEmpty,
+       {},
+       {}},
+      {"rename a file over a directory",
+       [](Volume& v) { return v.Rename("/A.TXT", "/E"); },
+       Error::IsDirectory,
+       {},
+       {}},
+      {"rename a directory over a file",
+       [](Volume& v) { return v.Rename("/E", "/A.TXT"); },
+       Error::NotDirectory,
+       {},
+       {}},
+      {"rename into itself",
+       [](Volume& v) { return v.Rename("/D", "/D/SUB/X"); },
+       Error::BadName,
+       {},
+       {}},
+      {"rename over its own child",
+       [](Volume& v) { return v.Rename("/D", "/D/SUB"); },
+       Error::BadName,
+       {},
+       {}},
+      {"rename to a bad name",
+       [](Volume& v) { return v.Rename("/A.TXT", "/A.TEXT"); },
+       Error::BadName,
+       {},
+       {}},
+      {"rename to itself",
+       [](Volume& v) { return v.Rename("/A.TXT", "/a.txt"); },
+       Error::None,
+       {},
+       {}},
+      {"rename the root",
+       [](Volume& v) { return v.Rename("/", "/R"); },
+       Error::NotPermitted,
+       {},
+       {}},
+      {"rename onto the root",
+       [](Volume& v) { return v.Rename("/E", "/"); },
+       Error::NotPermitted,
+       {},
+       {}},
+      {"rename a missing one",
+       [](Volume& v) { return v.Rename("/NOPE", "/X"); },
+       Error::NotFound,
+       {},
+       {}},
+      {"rename into a missing directory",
+       [](Volume& v) { return v.Rename("/A.TXT", "/N/X"); },
+       Error::NotFound,
+       {},
+       {}},
   };
 }
 
@@ -310,9 +373,12 @@ TEST_P(NameChanges, AnswerAndLeaveTheNames) {
   for (const std::string& path : c.added) paths.insert(path);
   EXPECT_EQ(PathsOf(after), paths);
   // What moved keeps its data.
-  if (std::string(c.name) == "rename over a file")
+  if (std::string(c.name) == "rename over a file") {
     EXPECT_EQ(after.at("/A.TXT").data, before.at("/D/B").data);
-  if (!c.added.empty()) EXPECT_EQ(after.at(c.added.back()), before.at(c.gone.back()));
+  }
+  if (!c.added.empty()) {
+    EXPECT_EQ(after.at(c.added.back()), before.at(c.gone.back()));
+  }
   FacadeCard again(card->media.Image(), card->blockSize);
   ASSERT_EQ(again.Mount(), Error::None);
   EXPECT_EQ(TreeNow(again.volume), after);
@@ -372,8 +438,9 @@ TEST_P(LookChanges, ShowInStatAndInTheListingWalk) {
                                  : card->volume.SetDateTime(c.path, 0x4321, 0x8765);
   ASSERT_EQ(set, Error::None);
   // Appending afterwards keeps the new look.
-  if (std::string(c.path) == "/A.TXT" || std::string(c.path) == "/EMPTY")
+  if (std::string(c.path) == "/A.TXT" || std::string(c.path) == "/EMPTY") {
     ASSERT_EQ(card->volume.Write(c.path, 5000, "tail", 4), Error::None);
+  }
   ffs2::EntryInfo info;
   ASSERT_EQ(card->volume.Stat(c.path, &info), Error::None);
   const uint8_t attributes = c.attributes ? c.expectedAttributes : info.attributes;
@@ -387,7 +454,9 @@ TEST_P(LookChanges, ShowInStatAndInTheListingWalk) {
   const std::string path(c.path);
   const std::string name = path.substr(path.rfind('/') + 1);
   DirectoryPath where = volume.RootPath();
-  if (path.rfind("/D/", 0) == 0) ASSERT_EQ(volume.ChangeDirectory(&where, "D"), Error::None);
+  if (path.rfind("/D/", 0) == 0) {
+    ASSERT_EQ(volume.ChangeDirectory(&where, "D"), Error::None);
+  }
   ShownByListing listing(name);
   ListingCounts counts;
   ASSERT_EQ(WalkListing(volume, where.Current(), listing, &counts), Error::None);
@@ -402,7 +471,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LookCase{"/A.TXT", true, 0x23}, LookCase{"/A.TXT", false, 0},
                       LookCase{"/EMPTY", true, 0x23}, LookCase{"/EMPTY", false, 0},
                       LookCase{"/D/B", true, 0x23}, LookCase{"/D/SUB", true, 0x33},
-                      LookCase{"/D/SUB", false, 0}, LookCase{"/E", true, 0x33}));
+                      LookCase{"/D/SUB", false, 0}, LookCase{"/E", true, 0x33}),
+    [](const ::testing::TestParamInfo<LookCase>& info) {
+      std::string name = info.param.attributes ? "attributes_" : "date_";
+      for (char ch : std::string(info.param.path))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+// A chain in which no entry holds the date and time (no writer here leaves one): the file
+// entry's stand in, and setting them puts them where the listing walk finds them.
+TEST(FacadeLook, AChainWithoutALookTakesTheFileEntrys) {
+  const ffs2test::CardImage image = ImageScript::Build(
+      "card 4 512\nformat\nfile \\A attrs=0x20 date=0x1111 time=0x2222\n"
+      "extent \\A \"abc\"\nsetinfo \\A 0 status=0xFCB9\n");
+  FacadeCard card(image.bytes, image.blockSize);
+  ASSERT_EQ(card.Mount(), Error::None);
+  ffs2::EntryInfo info;
+  ASSERT_EQ(card.volume.Stat("/A", &info), Error::None);
+  EXPECT_EQ(info.size, 3u);
+  EXPECT_EQ(info.date, 0x1111);
+  EXPECT_EQ(info.time, 0x2222);
+  ASSERT_EQ(card.volume.SetDateTime("/A", 0x4321, 0x8765), Error::None);
+  MemoryMedia media(card.media.Image());
+  Ffs2Volume volume(media);
+  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), image.blockSize), Error::None);
+  ShownByListing listing("A");
+  ListingCounts counts;
+  ASSERT_EQ(WalkListing(volume, volume.RootDirectory(), listing, &counts), Error::None);
+  ASSERT_TRUE(listing.found);
+  EXPECT_EQ(listing.shown.date, 0x4321);
+  EXPECT_EQ(listing.shown.time, 0x8765);
+  EXPECT_EQ(listing.shown.attributes, 0x20);
+}
 
 TEST(FacadeLook, TheRootKeepsItsLook) {
   auto card = TableCard();
