@@ -25,11 +25,11 @@ void SetBit(DirectoryEntry* entry, uint16_t bit, bool set) {
 }
 
 Error CopyOne(TreeCopy& copy, EntryPointer pointer, const DirectoryEntry& entry,
-                    EntryPointer sibling, DirectoryEntry out, EntryPointer* made);
+              EntryPointer sibling, DirectoryEntry out, EntryPointer* made);
 
 // A file's extents in force as new entries over the same data; none for a file without.
 Error CopyFile(TreeCopy& copy, EntryPointer pointer, const DirectoryEntry& entry,
-                     DirectoryEntry* out) {
+               DirectoryEntry* out) {
   FileMap map;
   switch (ReadFileMap(copy.volume, pointer, entry, &map)) {
     case MapResult::Done: break;
@@ -88,15 +88,15 @@ Error CopyDirectory(TreeCopy& copy, EntryPointer pointer, DirectoryEntry* out) {
 }
 
 Error CopyOne(TreeCopy& copy, EntryPointer pointer, const DirectoryEntry& entry,
-                    EntryPointer sibling, DirectoryEntry out, EntryPointer* made) {
+              EntryPointer sibling, DirectoryEntry out, EntryPointer* made) {
   out.secondary = NO_ENTRY;
   SetBit(&out, STATUS_SECONDARY_OPEN | STATUS_ACTIVE, true);
   out.sibling = sibling;
   SetBit(&out, STATUS_SIBLING_OPEN, sibling == NO_ENTRY);
   const uint16_t type = EntryType(entry.status);
   const Error result = type == ENTRY_FILE        ? CopyFile(copy, pointer, entry, &out)
-                             : type == ENTRY_DIRECTORY ? CopyDirectory(copy, pointer, &out)
-                                                       : Error::BadStructure;
+                       : type == ENTRY_DIRECTORY ? CopyDirectory(copy, pointer, &out)
+                                                 : Error::BadStructure;
   if (result != Error::None) return result;
   uint16_t granted = 0;
   if (const Error error = copy.volume.Allocate(made, DirectoryEntry::SIZE, true, &granted);
@@ -108,7 +108,7 @@ Error CopyOne(TreeCopy& copy, EntryPointer pointer, const DirectoryEntry& entry,
 }  // namespace
 
 Error CopyEntryTree(Ffs2Volume& volume, EntryPointer pointer, const DirectoryEntry& entry,
-                          const DirectoryEntry& named, EntryPointer sibling, EntryPointer* copy) {
+                    const DirectoryEntry& named, EntryPointer sibling, EntryPointer* copy) {
   TreeCopy tree{volume, {}, 0};
   DirectoryEntry out = entry;
   std::copy(named.name, named.name + NAME_BYTES, out.name);

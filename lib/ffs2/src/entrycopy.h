@@ -16,6 +16,6 @@ class Ffs2Volume;
 // Copies `entry` (in force, the newest version at `pointer`) under the name fields of
 // `named`, followed in its new chain by `sibling`. *copy is the new entry's pointer.
 Error CopyEntryTree(Ffs2Volume& volume, EntryPointer pointer, const DirectoryEntry& entry,
-                          const DirectoryEntry& named, EntryPointer sibling, EntryPointer* copy);
+                    const DirectoryEntry& named, EntryPointer sibling, EntryPointer* copy);
 
 }  // namespace ffs2

@@ -13,7 +13,6 @@ namespace ffs2 {
 
 class Ffs2Volume;
 
-
 // `entry` (in force, the newest version) is replaced by the entry at `replacement`. When
 // an earlier, interrupted switch left `entry`'s secondary pointer written, the switch goes
 // through the entry that pointer names (never reachable, as `entry` was not switched), so

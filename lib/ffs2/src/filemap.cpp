@@ -36,7 +36,9 @@ MapResult FindHolder(Ffs2Volume& volume, EntryPointer file, FileMap* map) {
   FileInfoEntry read;
   const ChainEnd end = FollowChain(
       ChainRule{}, guard, &pointer, &read,
-      [&volume](EntryPointer at, FileInfoEntry* e) { return volume.ReadFileInfoEntry(at, e) == Error::None; },
+      [&volume](EntryPointer at, FileInfoEntry* e) {
+        return volume.ReadFileInfoEntry(at, e) == Error::None;
+      },
       [](const FileInfoEntry& e) { return HasCurrentDateTime(e.status); });
   if (end == ChainEnd::End) {
     // No entry holds them (a chain no writer here leaves): the file entry's own stand in,

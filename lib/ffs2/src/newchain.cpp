@@ -19,7 +19,7 @@ const uint8_t* Zeros() {
 }  // namespace
 
 Error WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pieces,
-                          EntryPointer lastNext, const ChainLook& look, NewChain* chain) {
+                    EntryPointer lastNext, const ChainLook& look, NewChain* chain) {
   *chain = NewChain();
   // Data first, each piece in as few extents as the blocks' room allows.
   for (const ChainPiece& piece : pieces) {

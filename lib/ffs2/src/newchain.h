@@ -44,11 +44,10 @@ struct NewChain {
 // The largest extent one entry describes.
 constexpr uint32_t LARGEST_EXTENT = 0xFFFF;
 
-
 // Places the pieces' bytes (each extent as large as a block's room and LARGEST_EXTENT
 // allow), writes one file information entry per extent carrying `look`, the last one
 // followed by `lastNext`. The last entry holds the date and time when it ends the chain.
 Error WriteNewChain(Ffs2Volume& volume, const std::vector<ChainPiece>& pieces,
-                          EntryPointer lastNext, const ChainLook& look, NewChain* chain);
+                    EntryPointer lastNext, const ChainLook& look, NewChain* chain);
 
 }  // namespace ffs2

@@ -258,7 +258,8 @@ Error Volume::Read(std::string_view path, uint64_t offset, uint32_t length, void
     const auto piece =
         static_cast<uint32_t>(std::min<uint64_t>(extent.End() - from, length - *got));
     if (piece == 0) continue;
-    if (const Error error = state_->volume->ReadEntry(extent.info.extent, bytes + *got, piece, skip);
+    if (const Error error =
+            state_->volume->ReadEntry(extent.info.extent, bytes + *got, piece, skip);
         error != Error::None)
       return state_->Failure(error);
     *got += piece;

@@ -55,17 +55,20 @@ Error Volume::State::Link(EntryPointer directory, EntryPointer entry) {
   if (kept != tails_.end()) {
     // The tail the façade left is used while the card still shows it as the chain's end.
     DirectoryEntry last;
-    if (const Error error = volume->ReadDirectoryEntry(kept->second, &last); error != Error::None) return Failure(error);
+    if (const Error error = volume->ReadDirectoryEntry(kept->second, &last); error != Error::None)
+      return Failure(error);
     if (!IsReplaced(last.status) && last.sibling == NO_ENTRY &&
         (last.status & STATUS_SIBLING_OPEN) != 0 && EntryType(last.status) != ENTRY_INVALID) {
       LinkSibling(&last, entry);
-      if (const Error error = volume->WriteDirectoryEntry(kept->second, last); error != Error::None) return Failure(error);
+      if (const Error error = volume->WriteDirectoryEntry(kept->second, last); error != Error::None)
+        return Failure(error);
       kept->second = entry;
       return Error::None;
     }
     tails_.erase(kept);
   }
-  if (const Error error = volume->LinkIntoDirectory(directory, entry); error != Error::None) return Failure(error);
+  if (const Error error = volume->LinkIntoDirectory(directory, entry); error != Error::None)
+    return Failure(error);
   tails_[directory] = entry;
   return Error::None;
 }
@@ -74,8 +77,11 @@ Error Volume::State::NewEntry(const NewPlace& place, const DirectoryEntry& entry
   Changed();
   EntryPointer pointer = NO_ENTRY;
   uint16_t granted = 0;
-  if (const Error error = volume->Allocate(&pointer, DirectoryEntry::SIZE, true, &granted); error != Error::None) return Failure(error);
-  if (const Error error = volume->WriteDirectoryEntry(pointer, entry); error != Error::None) return Failure(error);
+  if (const Error error = volume->Allocate(&pointer, DirectoryEntry::SIZE, true, &granted);
+      error != Error::None)
+    return Failure(error);
+  if (const Error error = volume->WriteDirectoryEntry(pointer, entry); error != Error::None)
+    return Failure(error);
   return Link(place.parentPath.Current(), pointer);
 }
 
@@ -83,8 +89,11 @@ Error Volume::State::ReplaceEntry(EntryPointer directory, EntryPointer old,
                                   const DirectoryEntry& entry, EntryPointer* replacement) {
   Changed();
   uint16_t granted = 0;
-  if (const Error error = volume->Allocate(replacement, DirectoryEntry::SIZE, true, &granted); error != Error::None) return Failure(error);
-  if (const Error error = volume->WriteDirectoryEntry(*replacement, entry); error != Error::None) return Failure(error);
+  if (const Error error = volume->Allocate(replacement, DirectoryEntry::SIZE, true, &granted);
+      error != Error::None)
+    return Failure(error);
+  if (const Error error = volume->WriteDirectoryEntry(*replacement, entry); error != Error::None)
+    return Failure(error);
   return SwitchEntry(directory, old, *replacement);
 }
 
@@ -158,13 +167,17 @@ Error Volume::State::ChangeLook(std::string_view path, bool attributes, uint8_t 
   const EntryPointer holder = map->holder;
   Changed();
   FileInfoEntry copy;
-  if (const Error error = volume->ReadFileInfoEntry(holder, &copy); error != Error::None) return Failure(error);
+  if (const Error error = volume->ReadFileInfoEntry(holder, &copy); error != Error::None)
+    return Failure(error);
   copy.secondary = NO_ENTRY;
   copy.status = static_cast<uint16_t>(copy.status | STATUS_SECONDARY_OPEN);
   apply(&copy);
   uint16_t granted = 0;
-  if (const Error error = volume->Allocate(&replacement, FileInfoEntry::SIZE, true, &granted); error != Error::None) return Failure(error);
-  if (const Error error = volume->WriteFileInfoEntry(replacement, copy); error != Error::None) return Failure(error);
+  if (const Error error = volume->Allocate(&replacement, FileInfoEntry::SIZE, true, &granted);
+      error != Error::None)
+    return Failure(error);
+  if (const Error error = volume->WriteFileInfoEntry(replacement, copy); error != Error::None)
+    return Failure(error);
   return Outcome(SwitchToReplacement(*volume, holder, replacement));
 }
 

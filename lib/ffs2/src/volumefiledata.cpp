@@ -47,8 +47,7 @@ Error Volume::State::Map(const FoundEntry& file, FileMap** map) {
 Error Volume::State::Append(FileMap* map, const std::vector<ChainPiece>& pieces) {
   if (map->tail == NO_ENTRY) return Error::BadStructure;
   NewChain chain;
-  if (const Error error =
-          Outcome(WriteNewChain(*volume, pieces, NO_ENTRY, LookOf(*map), &chain));
+  if (const Error error = Outcome(WriteNewChain(*volume, pieces, NO_ENTRY, LookOf(*map), &chain));
       error != Error::None) {
     Changed();
     return error;
@@ -81,7 +80,8 @@ Error Volume::State::Append(FileMap* map, const std::vector<ChainPiece>& pieces)
           static_cast<uint16_t>(stored.status & ~(STATUS_PRIMARY_OPEN | STATUS_CURRENT));
       linked = volume->WriteFileInfoEntry(map->tail, stored);
       // The map's copy of that entry goes on to the new extents too.
-      if (linked == Error::None && !map->extents.empty() && map->extents.back().pointer == map->tail)
+      if (linked == Error::None && !map->extents.empty() &&
+          map->extents.back().pointer == map->tail)
         map->extents.back().info = stored;
     }
   }
@@ -206,7 +206,9 @@ Error Volume::State::WriteData(const FoundEntry& file, uint64_t offset, const ui
       if (media.WriteFailed()) return Failure(Error::WriteFailed);
       copied.assign(data, data + length);
       copied.resize(size_t{length} + tail);
-      if (const Error error = volume->ReadEntry(to.info.extent, copied.data() + length, tail, skip); error != Error::None) return Failure(error);
+      if (const Error error = volume->ReadEntry(to.info.extent, copied.data() + length, tail, skip);
+          error != Error::None)
+        return Failure(error);
       written.bytes = copied.data();
       written.length = static_cast<uint32_t>(copied.size());
     }

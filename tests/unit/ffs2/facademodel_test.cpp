@@ -241,9 +241,10 @@ class ModelRun {
     // The walks of the commands read it without a structure error.
     MemoryMedia media(card_->media.Image());
     Ffs2Volume volume(media);
-    ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card_->blockSize), Error::None);
+    ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card_->blockSize),
+              Error::None);
     const ffs2test::ExerciseResult result = ffs2test::VolumeExercise(volume).Run(false);
-    EXPECT_EQ(result.checkStatus, StatusOk) << "step " << step << ": " << what;
+    EXPECT_EQ(result.checkError, Error::None) << "step " << step << ": " << what;
   }
 
   void CheckAfresh() {
@@ -254,7 +255,8 @@ class ModelRun {
     EXPECT_EQ(tree, model_.tree);
     MemoryMedia media(card_->media.Image());
     Ffs2Volume volume(media);
-    ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card_->blockSize), Error::None);
+    ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card_->blockSize),
+              Error::None);
     const ffs2test::ExerciseResult result = ffs2test::VolumeExercise(volume).Run(false);
     EXPECT_EQ(result.checkError, Error::None);
     uint64_t bytes = 0;

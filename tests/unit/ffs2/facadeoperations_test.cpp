@@ -90,7 +90,8 @@ TEST_P(DataChanges, LeaveTheDataAFileWouldHold) {
   // tarnex's own reading (the copy's handles) gives the same bytes.
   MemoryMedia media(card->media.Image());
   Ffs2Volume volume(media);
-  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card->blockSize), Error::None);
+  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card->blockSize),
+            Error::None);
   uint16_t handle = NO_FILE_HANDLE;
   ASSERT_EQ(volume.OpenCardFile(volume.RootPath(), "A.TXT", &handle), Error::None);
   std::vector<uint8_t> read(data.size() + 10);
@@ -450,7 +451,8 @@ TEST_P(LookChanges, ShowInStatAndInTheListingWalk) {
 
   MemoryMedia media(card->media.Image());
   Ffs2Volume volume(media);
-  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card->blockSize), Error::None);
+  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card->blockSize),
+            Error::None);
   const std::string path(c.path);
   const std::string name = path.substr(path.rfind('/') + 1);
   DirectoryPath where = volume.RootPath();
@@ -495,7 +497,8 @@ TEST(FacadeLook, AChainWithoutALookTakesTheFileEntrys) {
   ASSERT_EQ(card.volume.SetDateTime("/A", 0x4321, 0x8765), Error::None);
   MemoryMedia media(card.media.Image());
   Ffs2Volume volume(media);
-  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), image.blockSize), Error::None);
+  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), image.blockSize),
+            Error::None);
   ShownByListing listing("A");
   ListingCounts counts;
   ASSERT_EQ(WalkListing(volume, volume.RootDirectory(), listing, &counts), Error::None);
