@@ -278,6 +278,31 @@ def times_after_writes(a):
         c.done()
 
 
+def long_listing(a):
+    """A directory longer than one reply of a listing (900 entries): every name once,
+    with its attributes, by readdir and by ls -l, also after a remount."""
+    c = Case(a, files=0)
+    try:
+        names = {"F%05d.%s" % (n, "TXT" if n % 2 else "B") for n in range(900)}
+        with c.mount():
+            os.mkdir(os.path.join(c.mnt, "MANY"))
+            for name in names:
+                with open(os.path.join(c.mnt, "MANY", name), "wb") as fh:
+                    fh.write(name.encode())
+        with c.mount():
+            for round in range(2):
+                listed = os.listdir(os.path.join(c.mnt, "MANY"))
+                if len(listed) != len(names) or set(listed) != names:
+                    raise Failure("listing %d: %d names, %d distinct, %d expected"
+                                  % (round, len(listed), len(set(listed)), len(names)))
+            long_form = sh(["ls", "-l", os.path.join(c.mnt, "MANY")]).splitlines()[1:]
+            sizes = {line.split()[-1]: int(line.split()[4]) for line in long_form}
+            if sizes != {name: len(name) for name in names}:
+                raise Failure("ls -l shows %d entries, sizes differ" % len(sizes))
+    finally:
+        c.done()
+
+
 def unlinked_while_open(a):
     """A file unlinked while open: its descriptor answers ESTALE, the daemon goes on."""
     c = Case(a, files=0)
@@ -411,8 +436,7 @@ def options(a):
 def main():
     a = arguments()
     for case in (names, options, change_tools, copy_tools, onto_the_root, times_after_writes,
-                 unlinked_while_open,
-                 concurrent_writers, full_card):
+                 long_listing, unlinked_while_open, concurrent_writers, full_card):
         start = time.monotonic()
         case(a)
         print("%s: ok (%.1f s)" % (case.__name__, time.monotonic() - start))
