@@ -327,10 +327,16 @@ def unlinked_while_open(a):
 
 def concurrent_writers(a):
     """Several processes at once: each writes its own file in pieces at scattered offsets
-    while others list and read; every file ends as its writer made it."""
+    while others list and read; every file ends as its writer made it. The daemon serves
+    them in one thread, and in four (-o max_threads=4: the library used by one at a time)."""
+    for options in ((), ("-o", "max_threads=4")):
+        concurrent_writers_with(a, options)
+
+
+def concurrent_writers_with(a, options):
     c = Case(a, files=0)
     try:
-        with c.mount():
+        with c.mount(*options):
             script = (
                 "import os, random, sys\n"
                 "path, seed = sys.argv[1], int(sys.argv[2])\n"
