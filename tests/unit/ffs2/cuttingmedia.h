@@ -13,7 +13,7 @@ namespace ffs2test {
 
 class CuttingMedia : public ffs2::MemoryMedia {
  public:
-  CuttingMedia(std::vector<uint8_t> image, uint64_t writesLeft)
+  explicit CuttingMedia(std::vector<uint8_t> image, uint64_t writesLeft = UINT64_MAX)
       : MemoryMedia(std::move(image)), writesLeft_(writesLeft) {}
 
   uint16_t Read(uint32_t offset, uint32_t length, void* buffer) override {
@@ -27,6 +27,8 @@ class CuttingMedia : public ffs2::MemoryMedia {
   }
   bool StoppedAnswering() const override { return cut_; }
   bool Cut() const { return cut_; }
+  // From now on, stops after this many more writes.
+  void CutAfter(uint64_t writes) { writesLeft_ = writes; }
 
  private:
   uint64_t writesLeft_;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ffs2/cuttingmedia.h"
 #include "ffs2/memorymedia.h"
 #include "ffs2/volume.h"
 
@@ -76,7 +77,8 @@ inline bool ReadTree(Volume& volume, Tree* tree, const std::string& directory = 
   return true;
 }
 
-// Memory media with the card's FLASH rules and write verify on, and the façade on it.
+// Memory media with the card's FLASH rules and write verify on (that a test may cut, see
+// cuttingmedia.h), and the façade on it.
 struct FacadeCard {
   explicit FacadeCard(std::vector<uint8_t> image, uint32_t blockSize)
       : media(std::move(image)), volume(media), blockSize(blockSize) {
@@ -84,7 +86,7 @@ struct FacadeCard {
   }
   Error Mount() { return volume.Mount(static_cast<uint32_t>(media.Image().size()), blockSize); }
 
-  MemoryMedia media;
+  CuttingMedia media;
   Volume volume;
   uint32_t blockSize;
 };

@@ -22,12 +22,6 @@ using ffs2test::ReadTree;
 using ffs2test::Tree;
 using ffs2test::TreeEntry;
 
-std::string Upper(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return text;
-}
-
 std::string ParentOf(const std::string& path) {
   return path.substr(0, path.rfind('/'));
 }
@@ -89,9 +83,14 @@ class Model {
 
 class ModelRun {
  public:
-  ModelRun(uint32_t seed, uint32_t blocks) : random_(seed), card_(FreshCard(blocks, 8192)) {}
+  // With `cuts`, one step in three may be cut after a few writes: the card is then mounted
+  // afresh and must show the step done or not done, and the run goes on from there.
+  ModelRun(uint32_t seed, uint32_t blocks, bool cuts = false)
+      : cuts_(cuts), random_(seed), card_(FreshCard(blocks, 8192)) {}
 
   void Step(int step) {
+    if (cuts_ && Pick(3) == 0) card_->media.CutAfter(Pick(15));
+    renamed_.clear();
     const int kind = Pick(100);
     std::string what;
     Error expected = Error::None;
@@ -176,6 +175,7 @@ class ModelRun {
       std::string invalid;
       const std::string to = Pick(2) == 0 ? AnyPath() : NewPath(&invalid);
       expected = Rename(from, to, invalid.empty());
+      renamed_ = from;
       got = volume.Rename(Spelled(from), Spelled(to));
       what = "rename " + from + " to " + to;
     } else {
@@ -198,6 +198,12 @@ class ModelRun {
         }
       }
     }
+    if (card_->media.Cut()) {
+      ASSERT_EQ(got, Error::WriteFailed) << "step " << step << ": " << what;
+      AfterCut(step, what);
+      return;
+    }
+    card_->media.CutAfter(UINT64_MAX);
     // A full card refuses with nothing changed; the model then stays as it was.
     if (got == Error::NoSpace && expected == Error::None) {
       Undo();
@@ -210,6 +216,34 @@ class ModelRun {
     Tree tree;
     ASSERT_TRUE(ReadTree(volume, &tree)) << "step " << step << ": " << what;
     ASSERT_EQ(tree, model_.tree) << "step " << step << ": " << what;
+  }
+
+  // The card a cut left, mounted afresh: the step done, not done, or (a rename) done with
+  // its source still there. The model follows what the card shows.
+  void AfterCut(int step, const std::string& what) {
+    ++cutsMade;
+    card_ = std::make_unique<FacadeCard>(card_->media.Image(), card_->blockSize);
+    ASSERT_EQ(card_->Mount(), Error::None);
+    Tree tree;
+    ASSERT_TRUE(ReadTree(card_->volume, &tree)) << "step " << step << ": " << what;
+    Tree both = model_.tree;
+    if (!renamed_.empty())
+      for (const auto& [path, entry] : saved_.tree)
+        if (path == renamed_ || path.rfind(renamed_ + "/", 0) == 0) both[path] = entry;
+    if (tree == saved_.tree) {
+      model_ = saved_;
+    } else if (tree == model_.tree || tree == both) {
+      model_.tree = tree;
+    } else {
+      FAIL() << "step " << step << ", cut: neither before nor after " << what;
+    }
+    saved_ = model_;
+    // The walks of the commands read it without a structure error.
+    MemoryMedia media(card_->media.Image());
+    Ffs2Volume volume(media);
+    ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), card_->blockSize), 1);
+    const ffs2test::ExerciseResult result = ffs2test::VolumeExercise(volume).Run(false);
+    EXPECT_EQ(result.checkStatus, StatusOk) << "step " << step << ": " << what;
   }
 
   void CheckAfresh() {
@@ -231,6 +265,7 @@ class ModelRun {
   }
 
   int noSpace = 0;
+  int cutsMade = 0;
   int done = 0;
   size_t Entries() const { return model_.tree.size(); }
 
@@ -296,6 +331,8 @@ class ModelRun {
 
   void Undo() { model_ = saved_; }
 
+  bool cuts_;
+  std::string renamed_;  // the source of this step's rename
   std::string lastWritten_;
   std::mt19937 random_;
   std::unique_ptr<FacadeCard> card_;
@@ -323,6 +360,18 @@ TEST_P(RandomOperations, LeaveTheTreeTheModelHolds) {
   } else {
     EXPECT_EQ(run.noSpace, 0);
     EXPECT_GT(run.done, 500) << "most steps change the card";
+  }
+}
+
+TEST(RandomOperationsCut, LeaveTheTreeDoneOrNotDoneAtEveryCut) {
+  for (const uint32_t seed : {11u, 12u}) {
+    ModelRun run(seed, 1024, true);
+    for (int step = 0; step < 1500; ++step) {
+      run.Step(step);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    run.CheckAfresh();
+    EXPECT_GT(run.cutsMade, 50) << seed;
   }
 }
 

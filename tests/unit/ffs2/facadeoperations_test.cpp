@@ -229,18 +229,42 @@ class NameChanges : public ::testing::TestWithParam<size_t> {};
 std::vector<NameChange> NameCases() {
   return {
       {"remove a file", [](Volume& v) { return v.Remove("/a.txt"); }, Error::None, {"/A.TXT"}, {}},
-      {"remove a directory", [](Volume& v) { return v.Remove("/D/SUB"); }, Error::IsDirectory},
-      {"remove the root", [](Volume& v) { return v.Remove("/"); }, Error::NotPermitted},
-      {"remove a missing file", [](Volume& v) { return v.Remove("/D/NOPE"); }, Error::NotFound},
-      {"remove through a file", [](Volume& v) { return v.Remove("/A.TXT/X"); },
-       Error::NotDirectory},
+      {"remove a directory",
+       [](Volume& v) { return v.Remove("/D/SUB"); },
+       Error::IsDirectory,
+       {},
+       {}},
+      {"remove the root", [](Volume& v) { return v.Remove("/"); }, Error::NotPermitted, {}, {}},
+      {"remove a missing file",
+       [](Volume& v) { return v.Remove("/D/NOPE"); },
+       Error::NotFound,
+       {},
+       {}},
+      {"remove through a file",
+       [](Volume& v) { return v.Remove("/A.TXT/X"); },
+       Error::NotDirectory,
+       {},
+       {}},
       {"rmdir an empty one",
        [](Volume& v) { return v.RemoveDirectory("/D/SUB"); },
        Error::None,
-       {"/D/SUB"}},
-      {"rmdir a full one", [](Volume& v) { return v.RemoveDirectory("/D"); }, Error::NotEmpty},
-      {"rmdir a file", [](Volume& v) { return v.RemoveDirectory("/EMPTY"); }, Error::NotDirectory},
-      {"rmdir the root", [](Volume& v) { return v.RemoveDirectory(""); }, Error::NotPermitted},
+       {"/D/SUB"},
+       {}},
+      {"rmdir a full one",
+       [](Volume& v) { return v.RemoveDirectory("/D"); },
+       Error::NotEmpty,
+       {},
+       {}},
+      {"rmdir a file",
+       [](Volume& v) { return v.RemoveDirectory("/EMPTY"); },
+       Error::NotDirectory,
+       {},
+       {}},
+      {"rmdir the root",
+       [](Volume& v) { return v.RemoveDirectory(""); },
+       Error::NotPermitted,
+       {},
+       {}},
       {"rename in place",
        [](Volume& v) { return v.Rename("/A.TXT", "/Z.TXT"); },
        Error::None,
@@ -264,29 +288,68 @@ std::vector<NameChange> NameCases() {
       {"rename over a file",
        [](Volume& v) { return v.Rename("/D/B", "/A.TXT"); },
        Error::None,
-       {"/D/B"}},
+       {"/D/B"},
+       {}},
       {"rename a directory over an empty one",
        [](Volume& v) { return v.Rename("/D", "/E"); },
        Error::None,
        {"/D", "/D/B", "/D/SUB"},
        {"/E/B", "/E/SUB"}},
-      {"rename over a full directory", [](Volume& v) { return v.Rename("/E", "/D"); },
-       Error::NotEmpty},
-      {"rename a file over a directory", [](Volume& v) { return v.Rename("/A.TXT", "/E"); },
-       Error::IsDirectory},
-      {"rename a directory over a file", [](Volume& v) { return v.Rename("/E", "/A.TXT"); },
-       Error::NotDirectory},
-      {"rename into itself", [](Volume& v) { return v.Rename("/D", "/D/SUB/X"); }, Error::BadName},
-      {"rename over its own child", [](Volume& v) { return v.Rename("/D", "/D/SUB"); },
-       Error::BadName},
-      {"rename to a bad name", [](Volume& v) { return v.Rename("/A.TXT", "/A.TEXT"); },
-       Error::BadName},
-      {"rename to itself", [](Volume& v) { return v.Rename("/A.TXT", "/a.txt"); }, Error::None},
-      {"rename the root", [](Volume& v) { return v.Rename("/", "/R"); }, Error::NotPermitted},
-      {"rename onto the root", [](Volume& v) { return v.Rename("/E", "/"); }, Error::NotPermitted},
-      {"rename a missing one", [](Volume& v) { return v.Rename("/NOPE", "/X"); }, Error::NotFound},
-      {"rename into a missing directory", [](Volume& v) { return v.Rename("/A.TXT", "/N/X"); },
-       Error::NotFound},
+      {"rename over a full directory",
+       [](Volume& v) { return v.Rename("/E", "/D"); },
+       Error::NotEmpty,
+       {},
+       {}},
+      {"rename a file over a directory",
+       [](Volume& v) { return v.Rename("/A.TXT", "/E"); },
+       Error::IsDirectory,
+       {},
+       {}},
+      {"rename a directory over a file",
+       [](Volume& v) { return v.Rename("/E", "/A.TXT"); },
+       Error::NotDirectory,
+       {},
+       {}},
+      {"rename into itself",
+       [](Volume& v) { return v.Rename("/D", "/D/SUB/X"); },
+       Error::BadName,
+       {},
+       {}},
+      {"rename over its own child",
+       [](Volume& v) { return v.Rename("/D", "/D/SUB"); },
+       Error::BadName,
+       {},
+       {}},
+      {"rename to a bad name",
+       [](Volume& v) { return v.Rename("/A.TXT", "/A.TEXT"); },
+       Error::BadName,
+       {},
+       {}},
+      {"rename to itself",
+       [](Volume& v) { return v.Rename("/A.TXT", "/a.txt"); },
+       Error::None,
+       {},
+       {}},
+      {"rename the root",
+       [](Volume& v) { return v.Rename("/", "/R"); },
+       Error::NotPermitted,
+       {},
+       {}},
+      {"rename onto the root",
+       [](Volume& v) { return v.Rename("/E", "/"); },
+       Error::NotPermitted,
+       {},
+       {}},
+      {"rename a missing one",
+       [](Volume& v) { return v.Rename("/NOPE", "/X"); },
+       Error::NotFound,
+       {},
+       {}},
+      {"rename into a missing directory",
+       [](Volume& v) { return v.Rename("/A.TXT", "/N/X"); },
+       Error::NotFound,
+       {},
+       {}},
   };
 }
 
@@ -307,9 +370,12 @@ TEST_P(NameChanges, AnswerAndLeaveTheNames) {
   for (const std::string& path : c.added) paths.insert(path);
   EXPECT_EQ(PathsOf(after), paths);
   // What moved keeps its data.
-  if (std::string(c.name) == "rename over a file")
+  if (std::string(c.name) == "rename over a file") {
     EXPECT_EQ(after.at("/A.TXT").data, before.at("/D/B").data);
-  if (!c.added.empty()) EXPECT_EQ(after.at(c.added.back()), before.at(c.gone.back()));
+  }
+  if (!c.added.empty()) {
+    EXPECT_EQ(after.at(c.added.back()), before.at(c.gone.back()));
+  }
   FacadeCard again(card->media.Image(), card->blockSize);
   ASSERT_EQ(again.Mount(), Error::None);
   EXPECT_EQ(TreeNow(again.volume), after);
@@ -369,8 +435,9 @@ TEST_P(LookChanges, ShowInStatAndInTheListingWalk) {
                                  : card->volume.SetDateTime(c.path, 0x4321, 0x8765);
   ASSERT_EQ(set, Error::None);
   // Appending afterwards keeps the new look.
-  if (std::string(c.path) == "/A.TXT" || std::string(c.path) == "/EMPTY")
+  if (std::string(c.path) == "/A.TXT" || std::string(c.path) == "/EMPTY") {
     ASSERT_EQ(card->volume.Write(c.path, 5000, "tail", 4), Error::None);
+  }
   ffs2::EntryInfo info;
   ASSERT_EQ(card->volume.Stat(c.path, &info), Error::None);
   const uint8_t attributes = c.attributes ? c.expectedAttributes : info.attributes;
@@ -384,7 +451,9 @@ TEST_P(LookChanges, ShowInStatAndInTheListingWalk) {
   const std::string path(c.path);
   const std::string name = path.substr(path.rfind('/') + 1);
   DirectoryPath where = volume.RootPath();
-  if (path.rfind("/D/", 0) == 0) ASSERT_EQ(volume.ChangeDirectory(&where, "D"), 1);
+  if (path.rfind("/D/", 0) == 0) {
+    ASSERT_EQ(volume.ChangeDirectory(&where, "D"), 1);
+  }
   ShownByListing listing(name);
   WalkListing(volume, where.Current(), listing);
   ASSERT_TRUE(listing.found);

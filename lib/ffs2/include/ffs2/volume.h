@@ -12,8 +12,11 @@
 // leaves a card that every walk reads without error, with the operation done or not done
 // (a rename may leave the name in both places, never in neither). All space an operation
 // needs is allocated before the one write that puts it in force, so NoSpace (or any
-// failure) leaves everything in force as it was; space taken and left unused is lost
-// until the card is formatted again.
+// failure) leaves everything in force as it was. Space is never reclaimed: what a failed
+// operation took, and what deleted or replaced entries and data hold, stays used until
+// the card is copied out, formatted and copied back.
+//
+// One thread at a time: a caller serving several threads holds a lock around each call.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +67,9 @@ class Volume {
   static Error Format(Ffs2Media& media, uint32_t mediaSize, uint32_t blockSize);
 
   Error Stat(std::string_view path, EntryInfo* info);
+  // The directories and files in force, in the order of the directory's chain (a volume
+  // label is a file with attribute 0x08; entries of other kinds are left out). A file whose
+  // chain cannot be followed is listed with size 0; reading it gives BadStructure.
   Error ReadDirectory(std::string_view path, std::vector<EntryInfo>* entries);
   // Up to `length` bytes from `offset`; *got is less than length only at the end of the
   // data.
@@ -72,14 +78,19 @@ class Volume {
   Error CreateFile(std::string_view path, uint8_t attributes, uint16_t date, uint16_t time);
   Error MakeDirectory(std::string_view path, uint16_t date, uint16_t time);
   // Writes at any offset: inside the data, at its end (append), or past it (the gap reads
-  // as zeros). All of it or nothing.
+  // as zeros). All of it or nothing. Each call adds at least one extent (one per 64 KiB,
+  // and one more wherever a block's room ends); a write inside the data replaces the run of
+  // extents it touches. The file keeps its attributes, date and time.
   Error Write(std::string_view path, uint64_t offset, const void* data, uint32_t length);
   Error Truncate(std::string_view path, uint64_t size);  // shrink, or grow with zeros
   Error Remove(std::string_view path);                   // a file
   Error RemoveDirectory(std::string_view path);          // an empty directory
   // POSIX rename: an existing target file is replaced; a directory may replace an empty
   // directory only (NotEmpty otherwise); a file never replaces a directory (IsDirectory)
-  // nor a directory a file (NotDirectory).
+  // nor a directory a file (NotDirectory). In one directory to a new name, the entry is
+  // replaced by one with that name. Otherwise the source stays until its copy is in force,
+  // so the copy holds entries of its own: a file's extent entries (over the same data) or
+  // a directory's whole subtree are copied, at 31 bytes per extent and 39 per entry.
   Error Rename(std::string_view from, std::string_view to);
   Error SetAttributes(std::string_view path, uint8_t attributes);
   Error SetDateTime(std::string_view path, uint16_t date, uint16_t time);
