@@ -427,6 +427,9 @@ def options(a):
             if not is_mounted(c.mnt) or \
                     sorted(os.listdir(os.path.join(c.mnt, "TREE"))) != sorted(os.listdir(c.tree)):
                 raise Failure("the daemon does not serve the mount")
+            # The lock went over to the daemon with the image.
+            if c.card.run("/DD:0")[0] != 33:
+                raise Failure("tarnex was not refused the card of a daemon's mount")
         finally:
             sh(["fusermount3", "-u", c.mnt])
         # The daemon ends after the unmount and lets go of the image.
