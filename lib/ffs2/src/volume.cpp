@@ -12,6 +12,7 @@
 #include "ffs2/entryname.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/formatwriters.h"
+#include "ffs2/spacecount.h"
 #include "volumestate.h"
 
 namespace ffs2 {
@@ -287,6 +288,16 @@ Error Volume::Space(SpaceInfo* space) {
     numberSeen[number] = true;
     if (room.freeSpace > EXTENT_OVERHEAD) space->freeBytes += room.freeSpace - EXTENT_OVERHEAD;
   }
+  return Error::None;
+}
+
+Error Volume::Check(CheckCounts* counts) {
+  if (const Error error = state_->Begin(); error != Error::None) return error;
+  SpaceCounters counters;
+  const uint16_t result = CountTree(*state_->volume, NO_ENTRY, &counters);
+  *counts = CheckCounts{counters.fileBytes, counters.fileControlBytes, counters.directoryBytes,
+                        counters.allocationBytes};
+  if (result == 0 || state_->volume->status != StatusOk) return state_->Failure();
   return Error::None;
 }
 

@@ -49,7 +49,11 @@ TEST_P(ProbeSizes, FindsTheBlockSizeTheBootRecordStates) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ProbeSizes,
                          ::testing::Values(ProbeCase{4, 512}, ProbeCase{3, 4096},
                                            ProbeCase{16, 8192}, ProbeCase{4, 65536},
-                                           ProbeCase{2, 131072}));
+                                           ProbeCase{2, 131072}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) {
+                           return std::to_string(info.param.blocks) + "x" +
+                                  std::to_string(info.param.blockSize);
+                         });
 
 TEST(FacadeMount, ACardWithoutABootRecordIsNotFfs2) {
   for (uint8_t fill : {uint8_t{0xFF}, uint8_t{0x00}, uint8_t{0x5A}}) {
@@ -69,8 +73,9 @@ TEST(FacadeMount, ProbeFindsABootRecordOutsideBlockZero) {
   std::vector<uint8_t> image(8 * blockSize, 0xFF);
   MemoryMedia formatter(image);
   ASSERT_EQ(Volume::Format(formatter, static_cast<uint32_t>(image.size()), blockSize), Error::None);
-  std::vector<uint8_t> moved(image.size(), 0xFF);
-  std::memcpy(moved.data() + 2 * blockSize, formatter.Image().data(), blockSize);
+  const std::vector<uint8_t>& formatted = formatter.Image();
+  std::vector<uint8_t> moved(formatted.size(), 0xFF);
+  std::copy(formatted.begin(), formatted.begin() + blockSize, moved.begin() + 2 * blockSize);
   MemoryMedia media(moved);
   uint32_t found = 0;
   EXPECT_EQ(Volume::Probe(media, static_cast<uint32_t>(moved.size()), &found), Error::None);
@@ -150,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ReadRanges,
                                            ReadCase{300, 500, 500},  // the whole third extent
                                            ReadCase{250, 555, 555}, ReadCase{799, 100, 8},
                                            ReadCase{807, 10, 0}, ReadCase{5000, 10, 0},
-                                           ReadCase{17, 0, 0}));
+                                           ReadCase{17, 0, 0}),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) {
+                           return "at" + std::to_string(info.param.offset) + "for" +
+                                  std::to_string(info.param.length);
+                         });
 
 TEST(FacadeRead, AReplacedFileReadsAsItsReplacement) {
   const ImageWriter writer = ImageScript::Writer(WRITTEN_ELSEWHERE);
@@ -190,7 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, Lookups,
                                            LookupCase{"/DOCS/../EMPTY", Error::BadName},
                                            LookupCase{"/./EMPTY", Error::BadName},
                                            LookupCase{"//DOCS//A.TXT/", Error::None},
-                                           LookupCase{"/LONGERTHAN8", Error::NotFound}));
+                                           LookupCase{"/LONGERTHAN8", Error::NotFound}),
+                         [](const ::testing::TestParamInfo<LookupCase>& info) {
+                           std::string name = std::to_string(info.index) + "_";
+                           for (char ch : std::string(info.param.path))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
 
 // --- Creating and appending ---
 
@@ -288,7 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"PLUS+", false}, NameCase{"COMMA,", false}, NameCase{"SEMI;", false},
                       NameCase{"EQ=", false}, NameCase{"BR[", false}, NameCase{"PIPE|", false},
                       NameCase{"QUOTE\"", false}, NameCase{"LT<", false}, NameCase{"COLON:", false},
-                      NameCase{"TAB\t", false}, NameCase{"\xE9T\xE9", true}));
+                      NameCase{"TAB\t", false}, NameCase{"\xE9T\xE9", true}),
+    [](const ::testing::TestParamInfo<NameCase>& info) {
+      return "name" + std::to_string(info.index);
+    });
 
 TEST(FacadeNames, DotAndDotDotAreNoNewNames) {
   auto card = FreshCard();
@@ -296,6 +314,43 @@ TEST(FacadeNames, DotAndDotDotAreNoNewNames) {
     EXPECT_EQ(card->volume.MakeDirectory(path, A_DATE, A_TIME), Error::BadName) << path;
     EXPECT_EQ(card->volume.CreateFile(path, 0, A_DATE, A_TIME), Error::BadName) << path;
   }
+}
+
+// --- Check ---
+
+TEST(FacadeCheck, CountsAsTheCheckCommandDoes) {
+  auto card = FreshCard();
+  ffs2::CheckCounts counts;
+  ASSERT_EQ(card->volume.Check(&counts), Error::None);
+  // A freshly formatted card: the root alone.
+  EXPECT_EQ(counts.fileBytes, 0u);
+  EXPECT_EQ(counts.fileControlBytes, 0u);
+  EXPECT_EQ(counts.directoryBytes, 33u);
+  EXPECT_EQ(counts.allocationBytes, 6u);
+  // One file of 100 bytes in one extent.
+  ASSERT_EQ(card->volume.CreateFile("/ONE", 0x20, A_DATE, A_TIME), Error::None);
+  const std::vector<uint8_t> bytes = Filler(100, 1);
+  ASSERT_EQ(card->volume.Write("/ONE", 0, bytes.data(), 100), Error::None);
+  ASSERT_EQ(card->volume.Check(&counts), Error::None);
+  EXPECT_EQ(counts.fileBytes, 100u);
+  EXPECT_EQ(counts.fileControlBytes, 58u);
+  EXPECT_EQ(counts.directoryBytes, 33u);
+  EXPECT_EQ(counts.allocationBytes, 24u);
+  // Removed, its entry stays on the chain: 6 bytes, nothing else.
+  ASSERT_EQ(card->volume.Remove("/ONE"), Error::None);
+  ASSERT_EQ(card->volume.Check(&counts), Error::None);
+  EXPECT_EQ(counts.fileBytes, 0u);
+  EXPECT_EQ(counts.allocationBytes, 12u);
+}
+
+TEST(FacadeCheck, ALoopIsABadStructure) {
+  const ffs2test::CardImage image = ImageScript::Build(
+      "card 4 512\nformat\ndir \\D\nfile \\A\nset \\A sibling=@\\D status=0x00B7\n");
+  FacadeCard card(image.bytes, image.blockSize);
+  ASSERT_EQ(card.Mount(), Error::None);
+  ffs2::CheckCounts counts;
+  EXPECT_EQ(card.volume.Check(&counts), Error::BadStructure);
+  EXPECT_EQ(counts.directoryBytes, 66u) << "the root and D, each once";
 }
 
 // --- Space ---

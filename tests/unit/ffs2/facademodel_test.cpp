@@ -378,7 +378,10 @@ TEST(RandomOperationsCut, LeaveTheTreeDoneOrNotDoneAtEveryCut) {
 // A card large enough for the whole run, and one that fills up on the way.
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomOperations,
                          ::testing::Values(RunCase{1, 1024}, RunCase{2, 1024},
-                                           RunCase{20261217, 1024}, RunCase{3, 48},
-                                           RunCase{4, 48}));
+                                           RunCase{20261217, 1024}, RunCase{3, 48}, RunCase{4, 48}),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                           return "seed" + std::to_string(info.param.seed) + "_" +
+                                  std::to_string(info.param.blocks) + "blocks";
+                         });
 
 }  // namespace

@@ -467,7 +467,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LookCase{"/A.TXT", true, 0x23}, LookCase{"/A.TXT", false, 0},
                       LookCase{"/EMPTY", true, 0x23}, LookCase{"/EMPTY", false, 0},
                       LookCase{"/D/B", true, 0x23}, LookCase{"/D/SUB", true, 0x33},
-                      LookCase{"/D/SUB", false, 0}, LookCase{"/E", true, 0x33}));
+                      LookCase{"/D/SUB", false, 0}, LookCase{"/E", true, 0x33}),
+    [](const ::testing::TestParamInfo<LookCase>& info) {
+      std::string name = info.param.attributes ? "attributes_" : "date_";
+      for (char ch : std::string(info.param.path))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
 
 TEST(FacadeLook, TheRootKeepsItsLook) {
   auto card = TableCard();

@@ -48,6 +48,14 @@ struct SpaceInfo {
   uint32_t blockSize = 0;
 };
 
+// What the check walk counts (as tarnex /CH prints it).
+struct CheckCounts {
+  uint32_t fileBytes = 0;         // extent lengths of files in force
+  uint32_t fileControlBytes = 0;  // file entries and their extent entries in force
+  uint32_t directoryBytes = 0;    // directory entries in force, the root included
+  uint32_t allocationBytes = 0;   // allocation entries of everything the walk visits
+};
+
 class Volume {
  public:
   // The media must outlive the volume.
@@ -96,6 +104,10 @@ class Volume {
   Error SetDateTime(std::string_view path, uint16_t date, uint16_t time);
 
   Error Space(SpaceInfo* space);
+  // The check walk over the whole tree, every entry visited once: BadStructure when a
+  // structure cannot be followed or an entry is reached twice (the counts then hold what
+  // was walked).
+  Error Check(CheckCounts* counts);
 
   // The largest file size the volume handles (offsets and lengths are 32-bit on a card).
   static constexpr uint64_t MAX_FILE_SIZE = 0xFFFFFFFFu;
