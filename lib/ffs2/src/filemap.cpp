@@ -38,7 +38,16 @@ MapResult FindHolder(Ffs2Volume& volume, EntryPointer file, FileMap* map) {
       ChainRule{}, guard, &pointer, &read,
       [&volume](EntryPointer at, FileInfoEntry* e) { return volume.ReadFileInfoEntry(at, e) != 0; },
       [](const FileInfoEntry& e) { return HasCurrentDateTime(e.status); });
-  if (end == ChainEnd::End) return MapResult::Broken;
+  if (end == ChainEnd::End) {
+    // No entry holds them (a chain no writer here leaves): the file entry's own stand in,
+    // and a change of them goes to the file entry.
+    map->holder = file;
+    map->holderIsFile = true;
+    map->attributes = map->fileEntry.attributes;
+    map->date = map->fileEntry.date;
+    map->time = map->fileEntry.time;
+    return MapResult::Done;
+  }
   if (end != ChainEnd::Taken) return FromEnd(end);
   map->holder = pointer;
   map->holderIsFile = pointer == file;

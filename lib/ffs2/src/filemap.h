@@ -33,7 +33,7 @@ struct FileMap {
   EntryPointer tail = NO_ENTRY;
   bool tailIsFile = false;
   // Where the chain's date, time and attributes are held (the file entry or one of its
-  // extents' entries) and what they are.
+  // extents' entries) and what they are; the file entry's when no entry holds them.
   EntryPointer holder = NO_ENTRY;
   bool holderIsFile = false;
   uint8_t attributes = 0;

@@ -161,7 +161,12 @@ Error Volume::State::ChangeLook(std::string_view path, bool attributes, uint8_t 
   if (const Error error = Map(found, &map); error != Error::None) return error;
   newAttributes = static_cast<uint8_t>(newAttributes & ~ATTRIBUTE_DIRECTORY);
   if (map->holderIsFile) {
+    // The copy holds them from now on, also where no entry of the chain did.
     DirectoryEntry copy = ReplacementOf(found.entry);
+    copy.status = static_cast<uint16_t>(copy.status | STATUS_CURRENT);
+    copy.attributes = map->attributes;
+    copy.date = map->date;
+    copy.time = map->time;
     apply(&copy);
     return ReplaceEntry(parent, found.pointer, copy, &replacement);
   }

@@ -475,6 +475,31 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A chain in which no entry holds the date and time (no writer here leaves one): the file
+// entry's stand in, and setting them puts them where the listing walk finds them.
+TEST(FacadeLook, AChainWithoutALookTakesTheFileEntrys) {
+  const ffs2test::CardImage image = ImageScript::Build(
+      "card 4 512\nformat\nfile \\A attrs=0x20 date=0x1111 time=0x2222\n"
+      "extent \\A \"abc\"\nsetinfo \\A 0 status=0xFCB9\n");
+  FacadeCard card(image.bytes, image.blockSize);
+  ASSERT_EQ(card.Mount(), Error::None);
+  ffs2::EntryInfo info;
+  ASSERT_EQ(card.volume.Stat("/A", &info), Error::None);
+  EXPECT_EQ(info.size, 3u);
+  EXPECT_EQ(info.date, 0x1111);
+  EXPECT_EQ(info.time, 0x2222);
+  ASSERT_EQ(card.volume.SetDateTime("/A", 0x4321, 0x8765), Error::None);
+  MemoryMedia media(card.media.Image());
+  Ffs2Volume volume(media);
+  ASSERT_EQ(volume.Mount(static_cast<uint32_t>(media.Image().size()), image.blockSize), 1);
+  ShownByListing listing("A");
+  WalkListing(volume, volume.RootDirectory(), listing);
+  ASSERT_TRUE(listing.found);
+  EXPECT_EQ(listing.shown.date, 0x4321);
+  EXPECT_EQ(listing.shown.time, 0x8765);
+  EXPECT_EQ(listing.shown.attributes, 0x20);
+}
+
 TEST(FacadeLook, TheRootKeepsItsLook) {
   auto card = TableCard();
   EXPECT_EQ(card->volume.SetAttributes("/", 0x01), Error::NotPermitted);
