@@ -278,6 +278,31 @@ def times_after_writes(a):
         c.done()
 
 
+def long_listing(a):
+    """A directory longer than one reply of a listing (900 entries): every name once,
+    with its attributes, by readdir and by ls -l, also after a remount."""
+    c = Case(a, files=0)
+    try:
+        names = {"F%05d.%s" % (n, "TXT" if n % 2 else "B") for n in range(900)}
+        with c.mount():
+            os.mkdir(os.path.join(c.mnt, "MANY"))
+            for name in names:
+                with open(os.path.join(c.mnt, "MANY", name), "wb") as fh:
+                    fh.write(name.encode())
+        with c.mount():
+            for round in range(2):
+                listed = os.listdir(os.path.join(c.mnt, "MANY"))
+                if len(listed) != len(names) or set(listed) != names:
+                    raise Failure("listing %d: %d names, %d distinct, %d expected"
+                                  % (round, len(listed), len(set(listed)), len(names)))
+            long_form = sh(["ls", "-l", os.path.join(c.mnt, "MANY")]).splitlines()[1:]
+            sizes = {line.split()[-1]: int(line.split()[4]) for line in long_form}
+            if sizes != {name: len(name) for name in names}:
+                raise Failure("ls -l shows %d entries, sizes differ" % len(sizes))
+    finally:
+        c.done()
+
+
 def unlinked_while_open(a):
     """A file unlinked while open: its descriptor answers ESTALE, the daemon goes on."""
     c = Case(a, files=0)
@@ -302,10 +327,16 @@ def unlinked_while_open(a):
 
 def concurrent_writers(a):
     """Several processes at once: each writes its own file in pieces at scattered offsets
-    while others list and read; every file ends as its writer made it."""
+    while others list and read; every file ends as its writer made it. The daemon serves
+    them in one thread, and in four (-o max_threads=4: the library used by one at a time)."""
+    for options in ((), ("-o", "max_threads=4")):
+        concurrent_writers_with(a, options)
+
+
+def concurrent_writers_with(a, options):
     c = Case(a, files=0)
     try:
-        with c.mount():
+        with c.mount(*options):
             script = (
                 "import os, random, sys\n"
                 "path, seed = sys.argv[1], int(sys.argv[2])\n"
@@ -396,6 +427,9 @@ def options(a):
             if not is_mounted(c.mnt) or \
                     sorted(os.listdir(os.path.join(c.mnt, "TREE"))) != sorted(os.listdir(c.tree)):
                 raise Failure("the daemon does not serve the mount")
+            # The lock went over to the daemon with the image.
+            if c.card.run("/DD:0")[0] != 33:
+                raise Failure("tarnex was not refused the card of a daemon's mount")
         finally:
             sh(["fusermount3", "-u", c.mnt])
         # The daemon ends after the unmount and lets go of the image.
@@ -411,8 +445,7 @@ def options(a):
 def main():
     a = arguments()
     for case in (names, options, change_tools, copy_tools, onto_the_root, times_after_writes,
-                 unlinked_while_open,
-                 concurrent_writers, full_card):
+                 long_listing, unlinked_while_open, concurrent_writers, full_card):
         start = time.monotonic()
         case(a)
         print("%s: ok (%.1f s)" % (case.__name__, time.monotonic() - start))

@@ -124,7 +124,11 @@ int GetAttributes(const char* path, struct stat* st, struct fuse_file_info*) {
   return 0;
 }
 
-int ReadDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
+// Every entry goes with its place in the listing (1 and 2 for "." and ".."): a listing
+// longer than one reply goes on after the place it stopped at, and libfuse hands the
+// kernel the attributes of a listing with attributes only when the entries have places
+// (the kernel then looks none of them up again).
+int ReadDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
                   struct fuse_file_info*, enum fuse_readdir_flags flags) {
   if (path == nullptr) return -ESTALE;
   MountedCard& card = Card();
@@ -132,15 +136,19 @@ int ReadDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t,
   std::vector<ffs2::EntryInfo> entries;
   ffs2::Error error = card.volume.ReadDirectory(path, &entries);
   if (error != ffs2::Error::None) return Result(error);
-  fill(buffer, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-  fill(buffer, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-  // Asked for a listing with attributes, the kernel gets them with it.
+  const fuse_fill_dir_flags none = static_cast<fuse_fill_dir_flags>(0);
+  const char* const dots[] = {".", ".."};
+  for (off_t place = 1; place <= 2; ++place) {
+    if (place > offset && fill(buffer, dots[place - 1], nullptr, place, none) != 0) return 0;
+  }
   const fuse_fill_dir_flags withAttributes =
-      (flags & FUSE_READDIR_PLUS) ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0);
-  for (const ffs2::EntryInfo& entry : entries) {
+      (flags & FUSE_READDIR_PLUS) ? FUSE_FILL_DIR_PLUS : none;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const off_t place = static_cast<off_t>(i) + 3;
+    if (place <= offset) continue;
     struct stat st;
-    FillStat(entry, card.options, &st);
-    if (fill(buffer, entry.name.c_str(), &st, 0, withAttributes) != 0) break;
+    FillStat(entries[i], card.options, &st);
+    if (fill(buffer, entries[i].name.c_str(), &st, place, withAttributes) != 0) break;
   }
   return 0;
 }

@@ -11,13 +11,14 @@
 
 namespace {
 
-enum Key { KEY_READ_ONLY, KEY_UID, KEY_GID, KEY_UMASK, KEY_HELP, KEY_VERSION };
+enum Key { KEY_READ_ONLY, KEY_UID, KEY_GID, KEY_UMASK, KEY_THREADS, KEY_HELP, KEY_VERSION };
 
 const struct fuse_opt OPTIONS[] = {
     FUSE_OPT_KEY("ro", KEY_READ_ONLY),
     FUSE_OPT_KEY("uid=", KEY_UID),
     FUSE_OPT_KEY("gid=", KEY_GID),
     FUSE_OPT_KEY("umask=", KEY_UMASK),
+    FUSE_OPT_KEY("max_threads=", KEY_THREADS),
     FUSE_OPT_KEY("-h", KEY_HELP),
     FUSE_OPT_KEY("--help", KEY_HELP),
     FUSE_OPT_KEY("-V", KEY_VERSION),
@@ -72,6 +73,13 @@ int Take(void* data, const char* arg, int key, struct fuse_args*) {
       }
       options->umask = static_cast<mode_t>(value);
       return 0;
+    case KEY_THREADS:
+      if (!NumberAfter(arg, 10, 100000, &value) || value == 0) {
+        *parse->error = std::string("bad value in -o ") + arg + ": a number of threads is needed";
+        return -1;
+      }
+      options->threads = static_cast<unsigned>(value);
+      return 1;  // FUSE's loop takes it too
     case KEY_HELP: options->showHelp = true; return 0;
     case KEY_VERSION: options->showVersion = true; return 0;
     default: return 1;

@@ -11,6 +11,7 @@ struct MountOptions {
   uid_t uid = 0;             // owner of every file and directory
   gid_t gid = 0;             // their group
   mode_t umask = 0;          // bits taken from 0777 (directories) and 0666 (files)
+  unsigned threads = 1;      // -o max_threads=N: requests served by up to N threads
   bool showHelp = false;     // -h, --help
   bool showVersion = false;  // -V, --version
 };

@@ -42,6 +42,14 @@ TEST(MountOptionsTest, TheMountsOwnOptionsAreTakenAndTheRestHandedOn) {
   EXPECT_EQ(parsed.left, (std::vector<std::string>{"-o", "ro,allow_other", "-f", "/mnt/card"}));
 }
 
+TEST(MountOptionsTest, ThreadsAreCountedAndHandedOnToFuse) {
+  Parsed parsed = Parse({"-o", "max_threads=4", "card.img", "/mnt"});
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  EXPECT_EQ(parsed.options.threads, 4u);
+  EXPECT_EQ(parsed.left, (std::vector<std::string>{"-o", "max_threads=4", "/mnt"}));
+  EXPECT_EQ(Parse({"card.img", "/mnt"}).options.threads, 1u);
+}
+
 TEST(MountOptionsTest, DefaultsAreTheCallersOwn) {
   Parsed parsed = Parse({"card.img", "/mnt/card"});
   ASSERT_TRUE(parsed.ok) << parsed.error;
@@ -62,8 +70,9 @@ TEST(MountOptionsTest, HelpAndVersion) {
 }
 
 TEST(MountOptionsTest, ValuesThatAreNoNumbersAreRefused) {
-  const char* bad[] = {"uid=",           "uid=abc", "uid=-1",     "uid=+5", "uid=12x",
-                       "gid=4294967296", "umask=8", "umask=1000", "umask=", "umask=-1"};
+  const char* bad[] = {"uid=",    "uid=abc",        "uid=-1",        "uid=+5",
+                       "uid=12x", "gid=4294967296", "umask=8",       "umask=1000",
+                       "umask=",  "umask=-1",       "max_threads=0", "max_threads=many"};
   for (const char* option : bad) {
     Parsed parsed = Parse({"-o", option, "card.img", "/mnt"});
     EXPECT_FALSE(parsed.ok) << option;
