@@ -27,7 +27,7 @@ void BlockMap::Mount(uint32_t mediaSize, uint32_t blockSize) {
   remembering_ = remember_;
   trailers_.assign(remembering_ ? blockCount_ : 0, KeptTrailer());
   logical_.reset();
-  log_ = WriteLog();
+  log_.Clear();
 }
 
 void BlockMap::Forget() {
@@ -39,7 +39,7 @@ void BlockMap::Forget() {
   pageLimit_ = 0;
   trailers_.clear();
   logical_.reset();
-  log_ = WriteLog();
+  log_.Clear();
 }
 
 void BlockMap::AfterFailure() {

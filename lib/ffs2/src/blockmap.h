@@ -52,8 +52,10 @@ class BlockMap {
   bool Remembering() const { return remembering_; }
   // Changes at every mount and whenever what was remembered is forgotten.
   uint64_t Generation() const { return generation_; }
-  // The writes since the last mount while remembering.
+  // The writes since the last mount while remembering, for the readers added.
   const WriteLog& Writes() const { return log_; }
+  size_t AddWriteReader() { return log_.AddReader(); }
+  void WritesTaken(size_t reader, WriteLog::Position upTo) { log_.Taken(reader, upTo); }
   // The page cache, or null.
   const MediaCache* Pages() const { return pages_.get(); }
 

@@ -6,6 +6,8 @@
 
 namespace ffs2 {
 
+BlockRooms::BlockRooms(BlockMap& blocks) : blocks_(blocks), reader_(blocks.AddWriteReader()) {}
+
 uint32_t BlockRooms::BlockCount() const {
   return blocks_.BlockCount();
 }
@@ -30,6 +32,7 @@ void BlockRooms::CatchUp() {
     return;
   }
   for (; read_ < log.End(); ++read_) Written(log.At(read_).offset, log.At(read_).length);
+  blocks_.WritesTaken(reader_, read_);
 }
 
 void BlockRooms::Written(uint64_t offset, uint32_t length) {

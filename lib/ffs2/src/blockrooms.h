@@ -20,7 +20,7 @@ class BlockMap;
 class BlockRooms {
  public:
   // The block map must outlive the rooms.
-  explicit BlockRooms(BlockMap& blocks) : blocks_(blocks) {}
+  explicit BlockRooms(BlockMap& blocks);
 
   uint32_t BlockCount() const;
   // The room of physical block `block` (see ReadBlockSpace).
@@ -39,6 +39,7 @@ class BlockRooms {
   void Written(uint64_t offset, uint32_t length);
 
   BlockMap& blocks_;
+  size_t reader_;  // of the block map's writes
   uint64_t generation_ = 0;
   bool started_ = false;
   WriteLog::Position read_ = 0;  // the writes before it are taken into account

@@ -16,7 +16,8 @@ namespace ffs2 {
 Ffs2Volume::Ffs2Volume(Ffs2Media& media)
     : blocks_(std::make_unique<BlockMap>(media)),
       allocator_(std::make_unique<Allocator>(*blocks_)),
-      directories_(std::make_unique<DirectoryIndex>()) {}
+      directories_(std::make_unique<DirectoryIndex>()),
+      chainsReader_(blocks_->AddWriteReader()) {}
 
 Ffs2Volume::~Ffs2Volume() = default;
 

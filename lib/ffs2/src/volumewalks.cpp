@@ -93,6 +93,7 @@ bool Ffs2Volume::KeepingChains() {
     directories_->Written(write.offset, write.length, write.Data(), write.succeeded,
                           blocks_->BlockSize());
   }
+  blocks_->WritesTaken(chainsReader_, chainsRead_);
   return blocks_->Remembering() && directories_->Keeping();
 }
 

@@ -1,12 +1,14 @@
 // The writes the block map made while it remembers structures, in order, for the indexes
 // above it that hold what earlier reads found: each reads on from where it stopped before
-// it answers, so nothing below has to call up into them. A reader that fell further behind
-// than the log keeps forgets what it holds.
+// it answers, so nothing below has to call up into them. Writes every reader has taken are
+// let go; a reader that fell further behind than the log keeps forgets what it holds.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "ffs2/directoryentry.h"
 
@@ -44,6 +46,27 @@ class WriteLog {
       ++first_;
     }
   }
+  // Lets every write go; the readers stand at the end.
+  void Clear() {
+    first_ = End();
+    writes_.clear();
+    std::fill(readers_.begin(), readers_.end(), first_);
+  }
+
+  // A new reader, standing at the end; its number for Taken.
+  size_t AddReader() {
+    readers_.push_back(End());
+    return readers_.size() - 1;
+  }
+  // The reader has taken every write before `upTo`.
+  void Taken(size_t reader, Position upTo) {
+    readers_[reader] = upTo;
+    const Position least = *std::min_element(readers_.begin(), readers_.end());
+    while (first_ < least && !writes_.empty()) {
+      writes_.pop_front();
+      ++first_;
+    }
+  }
   // Where the next write will stand.
   Position End() const { return first_ + writes_.size(); }
   // False when writes from `from` on are no longer kept.
@@ -53,6 +76,7 @@ class WriteLog {
  private:
   std::deque<LoggedWrite> writes_;
   Position first_ = 0;
+  std::vector<Position> readers_;  // by reader: the first write it has not taken
 };
 
 }  // namespace ffs2

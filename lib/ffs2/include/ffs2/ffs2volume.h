@@ -198,6 +198,7 @@ class Ffs2Volume {
   // The directory chains walked so far, while structures are remembered, and how far
   // into the block map's writes they are brought.
   std::unique_ptr<DirectoryIndex> directories_;
+  size_t chainsReader_;
   uint64_t chainsGeneration_ = 0;
   uint64_t chainsRead_ = 0;
 };
