@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bitclearing.h"
+#include "directoryindex.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/volumefixture.h"
 #include "rememberingvolume.h"
