@@ -123,7 +123,7 @@ def scenario(prefix):
         check(value == ("REG_SZ", as_printed('"%s"' % batch)),
               "%s: RunOnce value %r, expected REG_SZ \"%s\"" % (name, value, batch))
 
-        prefix.wine("cmd", "/c", batch)
+        prefix.wine_tool("cmd", "/c", batch)
         check(not os.path.exists(prefix.host_path(program)),
               "%s: the batch file left the program file" % name)
         check(not os.path.exists(prefix.host_path(batch)),

@@ -207,6 +207,13 @@ class WinePrefix:
     def wine(self, *arguments, timeout=120, check_status=True):
         return self._run(["wine"] + list(arguments), timeout=timeout, check_status=check_status)
 
+    def wine_tool(self, name, *arguments, check_status=True):
+        """One of the prefix's own programs (reg, cmd), started by its file: a bare name
+        would go through wine's start program and the shell's search, which under load has
+        been seen to fail with "ShellExecuteEx failed" before the program ran."""
+        program = self.host_path("C:\\windows\\system32\\%s.exe" % name)
+        return self.wine(program, *arguments, check_status=check_status)
+
     def close(self):
         for program in self._programs:
             program.stop()
@@ -238,7 +245,7 @@ class WinePrefix:
 
     def temp_directory(self):
         """The temporary directory of the prefix's user, as a Windows path."""
-        out = self.wine("cmd", "/c", "echo %TEMP%").stdout.decode("latin-1").strip()
+        out = self.wine_tool("cmd", "/c", "echo %TEMP%").stdout.decode("latin-1").strip()
         check(out[:3].upper() == "C:\\", "unexpected temporary directory %r" % out)
         return out
 
@@ -247,7 +254,7 @@ class WinePrefix:
         programs started from now on."""
         os.makedirs(self.host_path(windows_path), exist_ok=True)
         for name in ("TEMP", "TMP"):
-            self.wine("reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", "REG_SZ",
+            self.wine_tool("reg", "add", ENVIRONMENT_KEY, "/v", name, "/t", "REG_SZ",
                       "/d", windows_path, "/f")
 
     def code_pages(self):
@@ -317,20 +324,20 @@ class WinePrefix:
     # -- registry ------------------------------------------------------------------
 
     def add_key(self, key):
-        self.wine("reg", "add", key, "/f")
+        self.wine_tool("reg", "add", key, "/f")
 
     def delete_value(self, key, name):
-        self.wine("reg", "delete", key, "/v", name, "/f", check_status=False)
+        self.wine_tool("reg", "delete", key, "/v", name, "/f", check_status=False)
 
     def delete_key(self, key):
-        self.wine("reg", "delete", key, "/f", check_status=False)
+        self.wine_tool("reg", "delete", key, "/f", check_status=False)
 
     def key_exists(self, key):
-        return self.wine("reg", "query", key, check_status=False).returncode == 0
+        return self.wine_tool("reg", "query", key, check_status=False).returncode == 0
 
     def query_value(self, key, name):
         """(type, data) of a value, or None when the key or the value is missing."""
-        result = self.wine("reg", "query", key, "/v", name, check_status=False)
+        result = self.wine_tool("reg", "query", key, "/v", name, check_status=False)
         if result.returncode != 0:
             said = (result.stdout + result.stderr).decode("latin-1")
             # Only reg's own answer for a missing key or value means "missing": a query
