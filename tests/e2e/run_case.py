@@ -225,10 +225,16 @@ def run_case(a, case: str, run_dir: str, prefix) -> bool:
         program = ["wine", exe]
     else:
         program = [os.path.abspath(a.tarnex)]
+    log_size = wineprefix.server_log_size(prefix) if wine else 0
     proc = subprocess.run(program + args, cwd=run_dir, env=env,
                           stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
                           start_new_session=True)
     ok = True
+    if wine:
+        wine_said, proc.stderr = wineprefix.wine_messages(proc.stderr)
+        if wine_said:
+            print("wine reported:\n" + wine_said.decode(errors="replace"))
+            ok = False
     with open(os.path.join(case, "status")) as fh:
         want_status = int(fh.read().strip())
     if proc.returncode != want_status:
@@ -270,6 +276,9 @@ def run_case(a, case: str, run_dir: str, prefix) -> bool:
             print("the default bay wrote into the wine prefix (%s), not into the run "
                   "directory: LOCALAPPDATA was not handed over" % path)
             ok = False
+        if not ok:
+            said = wineprefix.server_log_since(prefix, log_size)
+            print("the wine server's log during the run: " + (said or "nothing\n"))
     return ok
 
 

@@ -9,6 +9,11 @@ Making a prefix takes seconds; running a program in a prepared prefix whose serv
 already up takes a fraction of one. A prefix is therefore made once per test run (a
 CTest fixture) and shared by all cases.
 
+Wine's own error messages stay on (WINEDEBUG "-all,err+all": "-all" first, which also
+keeps Debian's wrapper from printing its hint about 32-bit wine). A healthy run prints none;
+when wine fails to start a program it says so in them, and `wine_messages` parts them from
+what the program printed. The wine server's own complaints go to SERVER_LOG in the prefix.
+
 Wine sets some environment variables from the prefix's registry, over the values a case
 hands over: LOCALAPPDATA (the profile's folder, which every case would share) and COMSPEC.
 Setup removes those values, so what a case hands over reaches the program. LOCALAPPDATA
@@ -16,6 +21,7 @@ comes back when the wine server starts anew: the server is kept running until cl
 and the runner checks afterwards that the profile's folder got nothing.
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,13 +33,16 @@ REGISTRY_ENVIRONMENT = [
 ]
 SERVER_TIMEOUT = 60
 BOOT_TIMEOUT = 300
+SERVER_LOG = "wineserver.log"
+# A line of wine's debugging output: thread id, class, channel.
+WINE_MESSAGE = re.compile(rb"^[0-9a-f]{4,}:(err|warn|fixme|trace):[a-z0-9_]+:")
 
 
 def wine_environment(prefix: str, base=None) -> dict:
     env = dict(os.environ if base is None else base)
     env.update({
         "WINEPREFIX": prefix,
-        "WINEDEBUG": "-all",
+        "WINEDEBUG": "-all,err+all",
         # No .NET or HTML engine: nothing to offer for download while the prefix is made.
         "WINEDLLOVERRIDES": "mscoree,mshtml=d",
     })
@@ -45,6 +54,31 @@ def windows_path(path: str) -> str:
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def wine_messages(stderr: bytes):
+    """Splits a run's standard error into wine's own message lines and the rest."""
+    wine, program = [], []
+    for line in stderr.splitlines(True):
+        (wine if WINE_MESSAGE.match(line) else program).append(line)
+    return b"".join(wine), b"".join(program)
+
+
+def server_log_size(prefix: str) -> int:
+    try:
+        return os.path.getsize(os.path.join(prefix, SERVER_LOG))
+    except OSError:
+        return 0
+
+
+def server_log_since(prefix: str, size: int) -> str:
+    """What the prefix's wine server has written to its log past `size` bytes."""
+    try:
+        with open(os.path.join(prefix, SERVER_LOG), "rb") as fh:
+            fh.seek(size)
+            return fh.read().decode("latin-1")
+    except OSError:
+        return ""
+
+
 def profile_local_appdata(prefix: str) -> list:
     """The local application-data folder of every user profile of the prefix."""
     users = os.path.join(prefix, "drive_c", "users")
@@ -52,12 +86,13 @@ def profile_local_appdata(prefix: str) -> list:
     return [os.path.join(users, name, "AppData", "Local") for name in names]
 
 
-def _quiet(command, env, timeout, check=True, detaches=False):
+def _quiet(command, env, timeout, check=True, detaches=False, stderr=None):
     # A program that leaves a process behind (the wine server) must not be handed a pipe:
     # the read would wait for that process to end.
+    if stderr is None:
+        stderr = subprocess.DEVNULL if detaches else subprocess.PIPE
     return subprocess.run(command, env=env, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL if detaches else subprocess.PIPE,
+                          stdout=subprocess.DEVNULL, stderr=stderr,
                           timeout=timeout, check=check)
 
 
@@ -71,7 +106,8 @@ def setup(prefix: str) -> None:
     env["HOME"] = home
     env.pop("DISPLAY", None)  # no window while the prefix is made
     # Persistent until cleanup, so that the prefix is booted once, not once per case.
-    _quiet(["wineserver", "-p"], env, SERVER_TIMEOUT, detaches=True)
+    with open(os.path.join(prefix, SERVER_LOG), "ab") as log:
+        _quiet(["wineserver", "-p"], env, SERVER_TIMEOUT, detaches=True, stderr=log)
     _quiet(["wineboot", "-i"], env, BOOT_TIMEOUT, detaches=True)
     for key, value in REGISTRY_ENVIRONMENT:
         _quiet(["wine", "reg", "delete", key, "/v", value, "/f"], env, SERVER_TIMEOUT,
