@@ -26,6 +26,21 @@ int Result(ffs2::Error error) {
   return -ErrnoOf(error);
 }
 
+// What a request does with the card: reads it, or changes it (refused on a read-only mount).
+enum class Access { Read, Change };
+
+// Runs `work` on the card under its lock, one request at a time. A file unlinked while
+// open has no path any more: requests through its open descriptors come without one, and
+// are answered ESTALE.
+template <typename Work>
+int OnCard(const char* path, Access access, Work work) {
+  if (path == nullptr) return -ESTALE;
+  MountedCard& card = Card();
+  std::lock_guard<std::mutex> hold(card.lock);
+  if (access == Access::Change && card.options.readOnly) return -EROFS;
+  return work(card);
+}
+
 // The card's date and time for `when`, clamped to the years the fields can hold, as a FAT
 // mount keeps a time it cannot store.
 void DosStamp(time_t when, uint16_t* date, uint16_t* time) {
@@ -110,18 +125,14 @@ void* Init(struct fuse_conn_info*, struct fuse_config* config) {
   return fuse_get_context()->private_data;
 }
 
-// A file unlinked while open has no path any more: requests through its open descriptors
-// come without one, and every operation answers them ESTALE (a close still succeeds).
-
 int GetAttributes(const char* path, struct stat* st, struct fuse_file_info*) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  ffs2::EntryInfo info;
-  ffs2::Error error = card.volume.Stat(path, &info);
-  if (error != ffs2::Error::None) return Result(error);
-  FillStat(info, card.options, st);
-  return 0;
+  return OnCard(path, Access::Read, [&](MountedCard& card) {
+    ffs2::EntryInfo info;
+    ffs2::Error error = card.volume.Stat(path, &info);
+    if (error != ffs2::Error::None) return Result(error);
+    FillStat(info, card.options, st);
+    return 0;
+  });
 }
 
 // Every entry goes with its place in the listing (1 and 2 for "." and ".."): a listing
@@ -130,192 +141,171 @@ int GetAttributes(const char* path, struct stat* st, struct fuse_file_info*) {
 // (the kernel then looks none of them up again).
 int ReadDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
                   struct fuse_file_info*, enum fuse_readdir_flags flags) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  std::vector<ffs2::EntryInfo> entries;
-  ffs2::Error error = card.volume.ReadDirectory(path, &entries);
-  if (error != ffs2::Error::None) return Result(error);
-  const fuse_fill_dir_flags none = static_cast<fuse_fill_dir_flags>(0);
-  const char* const dots[] = {".", ".."};
-  for (off_t place = 1; place <= 2; ++place) {
-    if (place > offset && fill(buffer, dots[place - 1], nullptr, place, none) != 0) return 0;
-  }
-  const fuse_fill_dir_flags withAttributes =
-      (flags & FUSE_READDIR_PLUS) ? FUSE_FILL_DIR_PLUS : none;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const off_t place = static_cast<off_t>(i) + 3;
-    if (place <= offset) continue;
-    struct stat st;
-    FillStat(entries[i], card.options, &st);
-    if (fill(buffer, entries[i].name.c_str(), &st, place, withAttributes) != 0) break;
-  }
-  return 0;
+  return OnCard(path, Access::Read, [&](MountedCard& card) {
+    std::vector<ffs2::EntryInfo> entries;
+    ffs2::Error error = card.volume.ReadDirectory(path, &entries);
+    if (error != ffs2::Error::None) return Result(error);
+    const fuse_fill_dir_flags none = static_cast<fuse_fill_dir_flags>(0);
+    const char* const dots[] = {".", ".."};
+    for (off_t place = 1; place <= 2; ++place) {
+      if (place > offset && fill(buffer, dots[place - 1], nullptr, place, none) != 0) return 0;
+    }
+    const fuse_fill_dir_flags withAttributes =
+        (flags & FUSE_READDIR_PLUS) ? FUSE_FILL_DIR_PLUS : none;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const off_t place = static_cast<off_t>(i) + 3;
+      if (place <= offset) continue;
+      struct stat st;
+      FillStat(entries[i], card.options, &st);
+      if (fill(buffer, entries[i].name.c_str(), &st, place, withAttributes) != 0) break;
+    }
+    return 0;
+  });
 }
 
 int Open(const char* path, struct fuse_file_info* file) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  ffs2::EntryInfo info;
-  ffs2::Error error = card.volume.Stat(path, &info);
-  if (error != ffs2::Error::None) return Result(error);
-  if (info.directory) return -EISDIR;
-  if (card.options.readOnly && (file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
-  BypassPageCache(file);
-  NoFlushAtClose(file);
-  return 0;
+  return OnCard(path, Access::Read, [&](MountedCard& card) {
+    ffs2::EntryInfo info;
+    ffs2::Error error = card.volume.Stat(path, &info);
+    if (error != ffs2::Error::None) return Result(error);
+    if (info.directory) return -EISDIR;
+    if (card.options.readOnly && (file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+    BypassPageCache(file);
+    NoFlushAtClose(file);
+    return 0;
+  });
 }
 
 int Read(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info*) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (offset < 0) return -EINVAL;
-  uint32_t length = size > std::numeric_limits<uint32_t>::max()
-                        ? std::numeric_limits<uint32_t>::max()
-                        : static_cast<uint32_t>(size);
-  uint32_t got = 0;
-  ffs2::Error error = card.volume.Read(path, static_cast<uint64_t>(offset), length, buffer, &got);
-  if (error != ffs2::Error::None) return Result(error);
-  return static_cast<int>(got);
+  return OnCard(path, Access::Read, [&](MountedCard& card) {
+    if (offset < 0) return -EINVAL;
+    uint32_t length = size > std::numeric_limits<uint32_t>::max()
+                          ? std::numeric_limits<uint32_t>::max()
+                          : static_cast<uint32_t>(size);
+    uint32_t got = 0;
+    ffs2::Error error = card.volume.Read(path, static_cast<uint64_t>(offset), length, buffer, &got);
+    if (error != ffs2::Error::None) return Result(error);
+    return static_cast<int>(got);
+  });
 }
 
 int Write(const char* path, const char* data, size_t size, off_t offset, struct fuse_file_info*) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (card.options.readOnly) return -EROFS;
-  if (offset < 0) return -EINVAL;
-  // The card's structures count in 32 bits; no file reaches 4 GiB on it.
-  if (static_cast<uint64_t>(offset) + size > std::numeric_limits<uint32_t>::max()) return -EFBIG;
-  ffs2::Error error =
-      card.volume.Write(path, static_cast<uint64_t>(offset), data, static_cast<uint32_t>(size));
-  if (error != ffs2::Error::None) return Result(error);
-  card.written.insert(Folded(path));
-  return static_cast<int>(size);
+  return OnCard(path, Access::Change, [&](MountedCard& card) {
+    if (offset < 0) return -EINVAL;
+    // The card's structures count in 32 bits; no file reaches 4 GiB on it.
+    if (static_cast<uint64_t>(offset) + size > std::numeric_limits<uint32_t>::max()) return -EFBIG;
+    ffs2::Error error =
+        card.volume.Write(path, static_cast<uint64_t>(offset), data, static_cast<uint32_t>(size));
+    if (error != ffs2::Error::None) return Result(error);
+    card.written.insert(Folded(path));
+    return static_cast<int>(size);
+  });
 }
 
 int Create(const char* path, mode_t mode, struct fuse_file_info* file) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (card.options.readOnly) return -EROFS;
-  uint16_t date = 0, time = 0;
-  NowStamp(&date, &time);
-  BypassPageCache(file);
-  NoFlushAtClose(file);
-  return Result(card.volume.CreateFile(path, AttributesForMode(0, mode), date, time));
+  return OnCard(path, Access::Change, [&](MountedCard& card) {
+    uint16_t date = 0, time = 0;
+    NowStamp(&date, &time);
+    BypassPageCache(file);
+    NoFlushAtClose(file);
+    return Result(card.volume.CreateFile(path, AttributesForMode(0, mode), date, time));
+  });
 }
 
 int MakeDirectory(const char* path, mode_t) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (card.options.readOnly) return -EROFS;
-  uint16_t date = 0, time = 0;
-  NowStamp(&date, &time);
-  return Result(card.volume.MakeDirectory(path, date, time));
+  return OnCard(path, Access::Change, [&](MountedCard& card) {
+    uint16_t date = 0, time = 0;
+    NowStamp(&date, &time);
+    return Result(card.volume.MakeDirectory(path, date, time));
+  });
 }
 
 int Unlink(const char* path) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (card.options.readOnly) return -EROFS;
-  ffs2::Error error = card.volume.Remove(path);
-  if (error == ffs2::Error::None) card.written.erase(Folded(path));
-  return Result(error);
+  return OnCard(path, Access::Change, [&](MountedCard& card) {
+    ffs2::Error error = card.volume.Remove(path);
+    if (error == ffs2::Error::None) card.written.erase(Folded(path));
+    return Result(error);
+  });
 }
 
 int RemoveDirectory(const char* path) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (card.options.readOnly) return -EROFS;
-  return Result(card.volume.RemoveDirectory(path));
+  return OnCard(path, Access::Change, [&](MountedCard& card) {
+    return Result(card.volume.RemoveDirectory(path));
+  });
 }
 
 int Rename(const char* from, const char* to, unsigned int flags) {
-  if (from == nullptr || to == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (card.options.readOnly) return -EROFS;
-  // No two entries can be swapped in one step that a cut leaves whole.
-  if (flags & RENAME_EXCHANGE) return -EINVAL;
-  if (flags & ~static_cast<unsigned int>(RENAME_NOREPLACE)) return -EINVAL;
-  ffs2::EntryInfo source;
-  ffs2::Error error = card.volume.Stat(from, &source);
-  if (error != ffs2::Error::None) return Result(error);
-  // Names that differ only in case name one entry, stored in upper case: nothing to do.
-  if (Folded(from) == Folded(to)) return 0;
-  if (flags & RENAME_NOREPLACE) {
-    ffs2::EntryInfo target;
-    error = card.volume.Stat(to, &target);
-    if (error == ffs2::Error::None) return -EEXIST;
-    if (error != ffs2::Error::NotFound) return Result(error);
-  }
-  error = card.volume.Rename(from, to);
-  if (error == ffs2::Error::None) MoveWritten(card, Folded(from), Folded(to));
-  return Result(error);
+  if (to == nullptr) return -ESTALE;
+  return OnCard(from, Access::Change, [&](MountedCard& card) {
+    // No two entries can be swapped in one step that a cut leaves whole.
+    if (flags & RENAME_EXCHANGE) return -EINVAL;
+    if (flags & ~static_cast<unsigned int>(RENAME_NOREPLACE)) return -EINVAL;
+    ffs2::EntryInfo source;
+    ffs2::Error error = card.volume.Stat(from, &source);
+    if (error != ffs2::Error::None) return Result(error);
+    // Names that differ only in case name one entry, stored in upper case: nothing to do.
+    if (Folded(from) == Folded(to)) return 0;
+    if (flags & RENAME_NOREPLACE) {
+      ffs2::EntryInfo target;
+      error = card.volume.Stat(to, &target);
+      if (error == ffs2::Error::None) return -EEXIST;
+      if (error != ffs2::Error::NotFound) return Result(error);
+    }
+    error = card.volume.Rename(from, to);
+    if (error == ffs2::Error::None) MoveWritten(card, Folded(from), Folded(to));
+    return Result(error);
+  });
 }
 
 int ChangeMode(const char* path, mode_t mode, struct fuse_file_info*) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (card.options.readOnly) return -EROFS;
-  ffs2::EntryInfo info;
-  ffs2::Error error = card.volume.Stat(path, &info);
-  if (error != ffs2::Error::None) return Result(error);
-  uint8_t attributes = AttributesForMode(info.attributes, mode);
-  if (attributes == info.attributes || IsRoot(path)) return 0;
-  return Result(card.volume.SetAttributes(path, attributes));
+  return OnCard(path, Access::Change, [&](MountedCard& card) {
+    ffs2::EntryInfo info;
+    ffs2::Error error = card.volume.Stat(path, &info);
+    if (error != ffs2::Error::None) return Result(error);
+    uint8_t attributes = AttributesForMode(info.attributes, mode);
+    if (attributes == info.attributes || IsRoot(path)) return 0;
+    return Result(card.volume.SetAttributes(path, attributes));
+  });
 }
 
 // Owner and group are the mount's: a change to them is refused, one that keeps them is
 // accepted, as on a FAT mount.
 int ChangeOwner(const char* path, uid_t uid, gid_t gid, struct fuse_file_info*) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  ffs2::EntryInfo info;
-  ffs2::Error error = card.volume.Stat(path, &info);
-  if (error != ffs2::Error::None) return Result(error);
-  if (uid != static_cast<uid_t>(-1) && uid != card.options.uid) return -EPERM;
-  if (gid != static_cast<gid_t>(-1) && gid != card.options.gid) return -EPERM;
-  return 0;
+  return OnCard(path, Access::Read, [&](MountedCard& card) {
+    ffs2::EntryInfo info;
+    ffs2::Error error = card.volume.Stat(path, &info);
+    if (error != ffs2::Error::None) return Result(error);
+    if (uid != static_cast<uid_t>(-1) && uid != card.options.uid) return -EPERM;
+    if (gid != static_cast<gid_t>(-1) && gid != card.options.gid) return -EPERM;
+    return 0;
+  });
 }
 
 int Truncate(const char* path, off_t size, struct fuse_file_info*) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (card.options.readOnly) return -EROFS;
-  if (size < 0) return -EINVAL;
-  if (static_cast<uint64_t>(size) > std::numeric_limits<uint32_t>::max()) return -EFBIG;
-  ffs2::Error error = card.volume.Truncate(path, static_cast<uint64_t>(size));
-  if (error == ffs2::Error::None) card.written.insert(Folded(path));
-  return Result(error);
+  return OnCard(path, Access::Change, [&](MountedCard& card) {
+    if (size < 0) return -EINVAL;
+    if (static_cast<uint64_t>(size) > std::numeric_limits<uint32_t>::max()) return -EFBIG;
+    ffs2::Error error = card.volume.Truncate(path, static_cast<uint64_t>(size));
+    if (error == ffs2::Error::None) card.written.insert(Folded(path));
+    return Result(error);
+  });
 }
 
 int SetTimes(const char* path, const struct timespec times[2], struct fuse_file_info*) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  if (card.options.readOnly) return -EROFS;
-  ffs2::EntryInfo info;
-  ffs2::Error error = card.volume.Stat(path, &info);
-  if (error != ffs2::Error::None) return Result(error);
-  // The card keeps one date and time: the modification time. The access time has no place.
-  const struct timespec& modified = times[1];
-  if (modified.tv_nsec == UTIME_OMIT) return 0;
-  uint16_t date = 0, time = 0;
-  DosStamp(modified.tv_nsec == UTIME_NOW ? ::time(nullptr) : modified.tv_sec, &date, &time);
-  // The time set now outlives the writes before it.
-  card.written.erase(Folded(path));
-  if ((info.date == date && info.time == time) || IsRoot(path)) return 0;
-  return Result(card.volume.SetDateTime(path, date, time));
+  return OnCard(path, Access::Change, [&](MountedCard& card) {
+    ffs2::EntryInfo info;
+    ffs2::Error error = card.volume.Stat(path, &info);
+    if (error != ffs2::Error::None) return Result(error);
+    // The card keeps one date and time: the modification time. The access time has no place.
+    const struct timespec& modified = times[1];
+    if (modified.tv_nsec == UTIME_OMIT) return 0;
+    uint16_t date = 0, time = 0;
+    DosStamp(modified.tv_nsec == UTIME_NOW ? ::time(nullptr) : modified.tv_sec, &date, &time);
+    // The time set now outlives the writes before it.
+    card.written.erase(Folded(path));
+    if ((info.date == date && info.time == time) || IsRoot(path)) return 0;
+    return Result(card.volume.SetDateTime(path, date, time));
+  });
 }
 
 int StatFileSystem(const char*, struct statvfs* st) {
@@ -335,6 +325,7 @@ int StatFileSystem(const char*, struct statvfs* st) {
   return 0;
 }
 
+// A close succeeds, also of a file unlinked while open (no path).
 int Flush(const char* path, struct fuse_file_info*) {
   if (path == nullptr) return 0;
   MountedCard& card = Card();
@@ -352,12 +343,11 @@ int Release(const char* path, struct fuse_file_info*) {
 }
 
 int Synchronize(const char* path, int, struct fuse_file_info*) {
-  if (path == nullptr) return -ESTALE;
-  MountedCard& card = Card();
-  std::lock_guard<std::mutex> hold(card.lock);
-  int result = StampWritten(card, path);
-  if (!card.media.Sync()) return -EIO;
-  return result;
+  return OnCard(path, Access::Read, [&](MountedCard& card) {
+    int result = StampWritten(card, path);
+    if (!card.media.Sync()) return -EIO;
+    return result;
+  });
 }
 
 int SynchronizeDirectory(const char*, int, struct fuse_file_info*) {
