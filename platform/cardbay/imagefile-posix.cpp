@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/positionedio.h"
 #include "imagefile.h"
 
 namespace cardbay {
@@ -16,18 +17,6 @@ namespace {
 
 std::string Reason() {
   return std::strerror(errno);
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t length, off_t offset) {
-  while (length > 0) {
-    ssize_t done = pwrite(fd, data, length, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    length -= static_cast<size_t>(done);
-    offset += done;
-  }
-  return true;
 }
 
 // Makes the filled image under a temporary name and links it into place, so that another
@@ -49,7 +38,7 @@ bool CreateFilled(const std::string& path, uint32_t size, uint8_t fill) {
     std::vector<uint8_t> chunk(64 * 1024, fill);
     for (uint64_t done = 0; ok && done < size; done += chunk.size()) {
       size_t length = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size - done));
-      ok = WriteAll(fd, chunk.data(), length, static_cast<off_t>(done));
+      ok = host::WriteAllAt(fd, chunk.data(), length, done);
     }
   }
   int saved = errno;
@@ -114,21 +103,12 @@ void ImageFile::Close() {
 }
 
 bool ImageFile::ReadFromFile(uint32_t offset, uint8_t* data, uint32_t length) {
-  off_t at = static_cast<off_t>(offset);
-  while (length > 0) {
-    ssize_t done = pread(static_cast<int>(handle_), data, length, at);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;  // 0: the file ends before the range does
-    data += done;
-    length -= static_cast<uint32_t>(done);
-    at += done;
-  }
-  return true;
+  return host::ReadAllAt(static_cast<int>(handle_), data, length, offset);
 }
 
 bool ImageFile::WriteToHandle(intptr_t handle, uint64_t offset, const uint8_t* data,
                               uint32_t length) {
-  return WriteAll(static_cast<int>(handle), data, length, static_cast<off_t>(offset));
+  return host::WriteAllAt(static_cast<int>(handle), data, length, offset);
 }
 
 bool ImageFile::FileReaches(uint64_t end) {

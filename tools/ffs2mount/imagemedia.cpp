@@ -2,41 +2,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 
-namespace {
-
-bool ReadAll(int fd, uint8_t* data, size_t length, off_t offset) {
-  while (length > 0) {
-    ssize_t done = pread(fd, data, length, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;  // 0: the image ends before the range does
-    data += done;
-    length -= static_cast<size_t>(done);
-    offset += done;
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t length, off_t offset) {
-  while (length > 0) {
-    ssize_t done = pwrite(fd, data, length, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    data += done;
-    length -= static_cast<size_t>(done);
-    offset += done;
-  }
-  return true;
-}
-
-}  // namespace
+#include "host/positionedio.h"
 
 uint16_t ImageMedia::Read(uint32_t offset, uint32_t length, void* buffer) {
   if (!Inside(offset, length)) return 0;
-  if (!ReadAll(fd_, static_cast<uint8_t*>(buffer), length, offset)) {
+  if (!host::ReadAllAt(fd_, buffer, length, offset)) {
     failed_ = true;
     return 0;
   }
@@ -45,7 +17,7 @@ uint16_t ImageMedia::Read(uint32_t offset, uint32_t length, void* buffer) {
 
 uint16_t ImageMedia::Write(uint32_t offset, uint32_t length, const void* buffer) {
   if (!Inside(offset, length)) return 0;
-  if (!WriteAll(fd_, static_cast<const uint8_t*>(buffer), length, offset)) {
+  if (!host::WriteAllAt(fd_, buffer, length, offset)) {
     failed_ = true;
     return 0;
   }
