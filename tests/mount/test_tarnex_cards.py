@@ -6,6 +6,9 @@
 - The same host tree copied onto a second card through the mount with `cp -a` lists with
   `tarnex /DD` as the /CC card does in every directory (names, dates, times, attributes),
   checks with `/CH` (the same bytes of files) and copies out with `/CF` to the same tree.
+- A card described as text (tests/fuzz/ffs2_image) holding what /CC never writes (a volume
+  label, a deleted file, a replaced one, a hidden read-only file) shows through the mount
+  what `/CF` copies out: no label, no deleted file, the replacing name.
 """
 import os
 import re
@@ -69,12 +72,61 @@ def listings(card):
     return result
 
 
+# Two usable blocks, written as another program may have left them.
+DESCRIBED_CARD = r"""card 4 65536
+format
+file \README.TXT attrs=0x20 date=0x3A42 time=0x6000
+extent \README.TXT "hello card"
+file \CARD attrs=0x08
+dir \DOCS
+file \DOCS\NOTES attrs=0x03 date=0x3A42 time=0x8C5A
+extent \DOCS\NOTES "read only"
+file \OLD.TXT attrs=0x20 date=0x3A42 time=0x6000
+extent \OLD.TXT "old"
+delete \OLD.TXT
+file \DRAFT.DOC attrs=0x20 date=0x3A21 time=0x6000
+extent \DRAFT.DOC "draft"
+replace \DRAFT.DOC \FINAL.DOC
+"""
+
+
+def described_card(a):
+    card = Card(a.tarnex, size="256K")
+    description = os.path.join(card.work, "card.ffs2")
+    with open(description, "w") as fh:
+        fh.write(DESCRIBED_CARD)
+    made = subprocess.run([a.ffs2_image, description], capture_output=True, check=True)
+    digits = "".join("".join(line.split("#", 1)[0].split())
+                     for line in made.stdout.decode().splitlines())
+    with open(card.image, "wb") as fh:
+        fh.write(bytes.fromhex(digits))
+    return card
+
+
+def check_described_card(a):
+    card = described_card(a)
+    try:
+        carried = tree_with_modes(card.copy_out())
+        expected = {"README.TXT", "DOCS", "DOCS/NOTES", "FINAL.DOC"}
+        if set(carried) != expected:
+            raise Failure("/CF of the described card gave %r" % sorted(carried))
+        mnt = os.path.join(card.work, "mnt")
+        with Mount(a.ffs2mount, card.image, mnt):
+            compare_trees(carried, tree_with_modes(mnt), "the described card through the mount")
+            for name in ("CARD", "card", "OLD.TXT", "DRAFT.DOC"):
+                if os.path.lexists(os.path.join(mnt, name)):
+                    raise Failure("%s is shown by the mount" % name)
+    finally:
+        card.remove()
+
+
 def files_occupy(card):
     return [line for line in card.check() if line.startswith("Files occupy")]
 
 
 def main():
-    a = arguments()
+    a = arguments(lambda ap: ap.add_argument("--ffs2-image", required=True))
+    check_described_card(a)
     written = Card(a.tarnex, size="8M")
     mounted = Card(a.tarnex, size="8M")
     try:

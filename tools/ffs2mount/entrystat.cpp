@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "dostime.h"
+#include "ffs2/directoryentry.h"
 
 namespace {
 
@@ -35,4 +36,8 @@ void FillStat(const ffs2::EntryInfo& entry, const MountOptions& options, struct 
 uint8_t AttributesForMode(uint8_t attributes, mode_t mode) {
   if (mode & 0222) return static_cast<uint8_t>(attributes & ~READ_ONLY);
   return static_cast<uint8_t>(attributes | READ_ONLY);
+}
+
+bool IsVolumeLabel(const ffs2::EntryInfo& entry) {
+  return !entry.directory && (entry.attributes & ffs2::ATTRIBUTE_VOLUME_LABEL) != 0;
 }

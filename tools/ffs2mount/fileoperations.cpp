@@ -130,6 +130,7 @@ int GetAttributes(const char* path, struct stat* st, struct fuse_file_info*) {
     ffs2::EntryInfo info;
     ffs2::Error error = card.volume.Stat(path, &info);
     if (error != ffs2::Error::None) return Result(error);
+    if (IsVolumeLabel(info)) return -ENOENT;
     FillStat(info, card.options, st);
     return 0;
   });
@@ -154,7 +155,7 @@ int ReadDirectory(const char* path, void* buffer, fuse_fill_dir_t fill, off_t of
         (flags & FUSE_READDIR_PLUS) ? FUSE_FILL_DIR_PLUS : none;
     for (size_t i = 0; i < entries.size(); ++i) {
       const off_t place = static_cast<off_t>(i) + 3;
-      if (place <= offset) continue;
+      if (place <= offset || IsVolumeLabel(entries[i])) continue;
       struct stat st;
       FillStat(entries[i], card.options, &st);
       if (fill(buffer, entries[i].name.c_str(), &st, place, withAttributes) != 0) break;
@@ -168,6 +169,7 @@ int Open(const char* path, struct fuse_file_info* file) {
     ffs2::EntryInfo info;
     ffs2::Error error = card.volume.Stat(path, &info);
     if (error != ffs2::Error::None) return Result(error);
+    if (IsVolumeLabel(info)) return -ENOENT;
     if (info.directory) return -EISDIR;
     if (card.options.readOnly && (file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
     BypassPageCache(file);
