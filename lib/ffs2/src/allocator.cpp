@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "allocationentry.h"
 #include "bitclearing.h"
 #include "blockchoice.h"
 #include "blockmap.h"
+#include "blockspace.h"
 
 namespace ffs2 {
 
@@ -14,24 +16,63 @@ Error Allocator::Allocate(uint16_t size, bool mustFit, EntryPointer* pointer, ui
   if (!choice.found || (mustFit && usable < size)) return Error::NoSpace;
   const uint16_t length = static_cast<uint16_t>(std::min<uint32_t>(size, usable));
 
-  // The new entry is written marked last before the old last entry gives up its mark, so
-  // the table always has an end.
-  const uint32_t blockSize = blocks_.BlockSize();
-  const uint64_t blockStart = uint64_t{choice.physicalBlock} * blockSize;
-  const uint32_t index = choice.space.entryCount;
-  const auto slot = static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index));
-  // Room the table claims but that holds data is damage: nothing is written over it. (The
-  // slot was found erased when the table was read.)
+  const uint64_t blockStart = uint64_t{choice.physicalBlock} * blocks_.BlockSize();
+  // Room the table claims but that holds data is damage: nothing is written over it.
   if (const Error error =
           blocks_.ReadsErased(static_cast<uint32_t>(blockStart + choice.space.dataEnd), length);
       error != Error::None)
     return error;
+  const Error error = Claim(choice.physicalBlock, choice.space, choice.space.dataEnd, length);
+  if (error != Error::None) {
+    *pointer = NO_ENTRY;
+    *granted = 0;
+    return error;
+  }
+  *pointer = MakeEntryPointer(choice.space.trailer.logicalBlock,
+                              static_cast<uint16_t>(choice.space.entryCount));
+  *granted = length;
+  return Error::None;
+}
+
+Error Allocator::AddAlias(EntryPointer data, uint32_t skip, uint16_t length,
+                          EntryPointer* alias) {
+  const uint16_t logical = PointerBlock(data);
+  if (logical == NO_LOGICAL_BLOCK) return Error::BadStructure;
+  uint32_t block = 0;
+  if (const Error error = blocks_.FindPhysicalBlock(logical, &block); error != Error::None)
+    return error;
+  const uint32_t blockSize = blocks_.BlockSize();
+  const uint64_t blockStart = uint64_t{block} * blockSize;
+  const uint32_t index = PointerIndex(data);
+  if (!AllocationEntryInBlock(blockSize, index)) return Error::BadStructure;
+  uint8_t bytes[AllocationEntry::SIZE];
+  if (const Error error =
+          blocks_.Read(static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index)),
+                       AllocationEntry::SIZE, bytes);
+      error != Error::None)
+    return error;
+  const uint64_t offset = uint64_t{AllocationEntry::Decode(bytes).Offset()} + skip;
+  const BlockSpace space = rooms_.SpaceOf(block);
+  if (space.freeSpace < LEAST_ROOM_TAKEN || offset + length > space.dataEnd) return Error::NoSpace;
+  if (const Error error = Claim(block, space, static_cast<uint32_t>(offset), length);
+      error != Error::None)
+    return error;
+  *alias = MakeEntryPointer(space.trailer.logicalBlock, static_cast<uint16_t>(space.entryCount));
+  return Error::None;
+}
+
+Error Allocator::Claim(uint32_t block, const BlockSpace& space, uint32_t offset,
+                       uint16_t length) {
+  const uint32_t blockSize = blocks_.BlockSize();
+  const uint64_t blockStart = uint64_t{block} * blockSize;
+  const uint32_t index = space.entryCount;
   AllocationEntry entry;
   entry.allocStatus = ALLOC_ALLOCATED_LAST;
-  entry.SetOffset(choice.space.dataEnd);
+  entry.SetOffset(offset);
   entry.length = length;
   uint8_t bytes[AllocationEntry::SIZE];
   entry.Encode(bytes);
+  const auto slot = static_cast<uint32_t>(AllocationEntryOffset(blockStart, blockSize, index));
   Error error = blocks_.Write(slot, AllocationEntry::SIZE, bytes);
   if (error == Error::None && index != 0) {
     // The mark is cleared from the entry as the card holds it: only that bit changes.
@@ -44,14 +85,7 @@ Error Allocator::Allocate(uint16_t size, bool mustFit, EntryPointer* pointer, ui
       error = blocks_.Write(at, AllocationEntry::SIZE, bytes);
     }
   }
-  if (error != Error::None) {
-    *pointer = NO_ENTRY;
-    *granted = 0;
-    return error;
-  }
-  *pointer = MakeEntryPointer(choice.space.trailer.logicalBlock, static_cast<uint16_t>(index));
-  *granted = length;
-  return Error::None;
+  return error;
 }
 
 }  // namespace ffs2

@@ -23,12 +23,23 @@ class Allocator {
   // data (nothing is written over it); on a failed write none is granted.
   Error Allocate(uint16_t size, bool mustFit, EntryPointer* pointer, uint16_t* granted);
 
+  // A second allocation entry over data already on the card: the `length` bytes that start
+  // `skip` bytes into the data at `data`, named again without copying them, in the block
+  // that holds them. Readers take a structure's bytes from its allocation entry's offset,
+  // whatever else points there; the block's room is unchanged but for the entry itself.
+  // NoSpace when that block has no room for another entry; the caller then copies the bytes.
+  Error AddAlias(EntryPointer data, uint32_t skip, uint16_t length, EntryPointer* alias);
   // The room of physical block `block` (see ReadBlockSpace).
   BlockSpace SpaceOf(uint32_t block) { return rooms_.SpaceOf(block); }
   // The index of block room, or null while structures are not remembered.
   RoomIndex* Rooms() { return rooms_.Index(); }
 
  private:
+  // Writes the entry for [offset, offset + length) of `block` into the next slot of its
+  // table, marked last, then clears the mark of the entry before it: the table always has
+  // an end. The slot was found erased when the table was read.
+  Error Claim(uint32_t block, const BlockSpace& space, uint32_t offset, uint16_t length);
+
   BlockMap& blocks_;
   BlockRooms rooms_;
 };

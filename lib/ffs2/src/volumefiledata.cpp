@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "dataalias.h"
 #include "entryswitch.h"
 #include "ffs2/entrystatus.h"
 #include "ffs2/volume.h"
@@ -200,7 +199,7 @@ Error Volume::State::WriteData(const FoundEntry& file, uint64_t offset, const ui
   if (end < to.End()) {
     const auto tail = static_cast<uint16_t>(to.End() - end);
     const auto skip = static_cast<uint32_t>(end - to.start);
-    if (AliasData(*volume, to.info.extent, skip, tail, &rest.keptData)) {
+    if (volume->AliasData(to.info.extent, skip, tail, &rest.keptData) == Error::None) {
       rest.keptLength = tail;
     } else {
       if (media.WriteFailed()) return Failure(Error::WriteFailed);

@@ -43,4 +43,9 @@ Error Ffs2Volume::Allocate(EntryPointer* pointer, uint16_t size, bool mustFit, u
   return allocator_->Allocate(size, mustFit, pointer, granted);
 }
 
+Error Ffs2Volume::AliasData(EntryPointer data, uint32_t skip, uint16_t length,
+                            EntryPointer* alias) {
+  return allocator_->AddAlias(data, skip, length, alias);
+}
+
 }  // namespace ffs2

@@ -131,6 +131,10 @@ class Ffs2Volume {
   // block having room, part of it in the first block with any. The caller writes the data.
   // NoSpace when no block has the room.
   Error Allocate(EntryPointer* pointer, uint16_t size, bool mustFit, uint16_t* granted);
+  // A second allocation entry for the `length` bytes that start `skip` bytes into the data
+  // at `data`, in the block that holds them, without copying them. NoSpace when that block
+  // has no room for another entry.
+  Error AliasData(EntryPointer data, uint32_t skip, uint16_t length, EntryPointer* alias);
   // Makes a new entry the last of `directory`'s chain.
   Error LinkIntoDirectory(EntryPointer directory, EntryPointer entry);
 
